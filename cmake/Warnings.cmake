@@ -1,0 +1,32 @@
+# vx_warnings(target): the project's warning set, errors in CI.
+function(vx_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(VEXILO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# vx_library(name SOURCES...): a static library of our own with the shared include roots.
+function(vx_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_link_libraries(${name} PUBLIC vx_include_roots)
+  vx_warnings(${name})
+endfunction()
+
+# vx_test(name SOURCES... LIBS ...): one GoogleTest executable registered with CTest.
+function(vx_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  vx_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VEXILO_BUILD_DIR=${CMAKE_BINARY_DIR};LANGUAGE=en;LANG=C.UTF-8")
+endfunction()
+
+# vx_benchmark(name SOURCES... LIBS ...): one Google Benchmark executable (not run by CTest).
+function(vx_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  vx_warnings(${name})
+endfunction()
