@@ -31,8 +31,9 @@ inline CGRect CGRectMake(double x, double y, double w, double h) { return {{x, y
 inline constexpr CGRect CGRectNull{{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()},
                                    {0, 0}};
 // The infinite rectangle: every point lies inside it.
-inline constexpr CGRect CGRectInfinite{{-8.98846567431158e307, -8.98846567431158e307},
-                                       {1.797693134862316e308, 1.797693134862316e308}};
+inline constexpr CGRect CGRectInfinite{
+    {-std::numeric_limits<double>::max() / 2, -std::numeric_limits<double>::max() / 2},
+    {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()}};
 
 inline bool CGRectIsNull(const CGRect& r) { return std::isinf(r.origin.x) || std::isinf(r.origin.y); }
 inline bool CGRectIsInfinite(const CGRect& r) { return r == CGRectInfinite; }
