@@ -1,0 +1,132 @@
+// The state request: parameter values at the render time plus the faces and landmarks of the
+// frame at that time, packed into one block for the render.
+#include <cmath>
+#include <cstring>
+
+#include "Foundation/NSLog.h"
+#include "plugin/AnalysisCodecs.h"
+#include "plugin/PluginStateData.h"
+#include "plugin/VexiloPlugIn.h"
+
+namespace {
+
+struct StoredAnalysis {
+    CMTime frameDuration = kCMTimeInvalid;
+    std::optional<CMTime> startTime;
+    std::int64_t frameBound = 0;
+    std::vector<std::vector<double>> faceLists;
+    std::vector<std::vector<double>> pointLists;
+};
+
+NSData dataForKey(const NSDictionary& d, const std::string& key) {
+    const NSData* data = valueForKey<NSData>(d, key);
+    return data ? *data : NSData{};
+}
+
+std::optional<StoredAnalysis> readStoredAnalysis(FxParameterRetrievalAPI_v6& api, FxParameterID parameterID,
+                                                 CMTime renderTime) {
+    PlistValue value(NSDictionary{{"Frame Duration", PlistValue("")},
+                                  {"Analysis Data", PlistValue("")},
+                                  {"Number of Analyzed Frames", PlistValue("")},
+                                  {"My Analysis Data", PlistValue("")},
+                                  {"Face_all_list", PlistValue("")},
+                                  {"Face_all_s_list", PlistValue("")}});
+    if (!api.getCustomParameterValue(&value, parameterID, renderTime)) return std::nullopt;
+    const NSDictionary* dict = value.get<NSDictionary>();
+    if (!dict || dict->empty()) return std::nullopt;
+
+    StoredAnalysis stored;
+    if (auto duration = valueForKey<NSDictionary>(*dict, "Frame Duration"))
+        stored.frameDuration = CMTimeMakeFromDictionary(*duration);
+    if (auto times = valueForKey<NSData>(*dict, "Analysis Data"); times && times->size() >= sizeof(CMTime)) {
+        CMTime first;
+        std::memcpy(&first, times->data(), sizeof(CMTime));
+        stored.startTime = first;
+    }
+    if (auto count = valueForKey<NSNumber>(*dict, "Number of Analyzed Frames")) stored.frameBound = count->longLongValue();
+
+    const auto faceValues = arrayFromData(dataForKey(*dict, "Face_list"));
+    if (auto faceData = valueForKey<NSData>(*dict, "Face_list")) Print(PlistValue(*faceData).description());
+    const auto faceCounts = intArrayFromData(dataForKey(*dict, "Face_s_list"));
+    const auto pointValues = arrayFromData(dataForKey(*dict, "Face_all_list"));
+    const auto pointCounts = intArrayFromData(dataForKey(*dict, "Face_all_s_list"));
+    stored.faceLists = splitFaceLists(faceCounts, faceValues);
+    stored.pointLists = splitFaceLists(pointCounts, pointValues);
+    return stored;
+}
+
+}  // namespace
+
+bool VexiloPlugIn::pluginState(std::optional<NSData>* pluginState, CMTime renderTime, FxQuality, NSError*) {
+    auto api = hostAPI<FxParameterRetrievalAPI_v6>();
+    if (!api || !pluginState) return true;
+
+    FxMyParaameter record;
+    // Getters leave a field at its default when they deliver nothing; a toggle then reads as off.
+    const auto readInt = [&](std::int32_t& field, FxParameterID id) { api->getIntValue(&field, id, renderTime); };
+    const auto readBool = [&](bool& field, FxParameterID id) {
+        bool value = false;
+        field = api->getBoolValue(&value, id, renderTime) && value;
+    };
+    const auto readFloat = [&](double& field, FxParameterID id) { api->getFloatValue(&field, id, renderTime); };
+
+    readBool(record.is_fcpx, record.is_fcpx_ID);
+    readInt(record.sb_delay, record.sb_delay_ID);
+    readBool(record.xr_gl_delay, record.xr_gl_delay_ID);
+    readBool(record.xr_face_show_MarkPoints, record.xr_face_show_MarkPoints_ID);
+    api->getXValue(&record.xr_x_offset, &record.xr_y_offset, record.xr_x_offset_ID, renderTime);
+    readFloat(record.xr_radius, record.xr_radius_ID);
+    readFloat(record.xr_radius_Blur, record.xr_radius_Blur_ID);
+    readInt(record.xr_type, record.xr_type_ID);
+    readInt(record.xr_type_pixel, record.xr_type_pixel_ID);
+    readInt(record.xr_type_Blur, record.xr_type_Blur_ID);
+    api->getRedValue(&record.xr_type_Solid_r, &record.xr_type_Solid_g, &record.xr_type_Solid_b,
+                     record.xr_type_Solid_ID, renderTime);
+    readFloat(record.xr_type_CCM, record.xr_type_CCM_ID);
+    readFloat(record.xr_face_eye, record.xr_face_eye_ID);
+    readFloat(record.xr_face_eye_radius, record.xr_face_eye_radius_ID);
+    readFloat(record.xr_face_jaw, record.xr_face_jaw_ID);
+    readFloat(record.xr_face_jaw_radius, record.xr_face_jaw_radius_ID);
+    std::string text;
+    if (!api->getStringParameterValue(&text, record.xr_text_ID)) text.clear();
+    if (text.empty()) text.assign(1, ' ');
+    if (!isValidUtf8(text)) text.clear();
+    readBool(record.xr_onlyGoals, record.xr_onlyGoals_ID);
+
+    std::vector<double> faces, points;
+    if (auto stored = readStoredAnalysis(*api, fx_P.sb_Data_ID, renderTime)) {
+        faces = frameListAtTime(renderTime, stored->frameDuration, stored->frameBound, stored->startTime,
+                                stored->faceLists, record);
+        points = frameListAtTime(renderTime, stored->frameDuration, stored->frameBound, stored->startTime,
+                                 stored->pointLists, record);
+    }
+    record.analysisCompleted = !faces.empty();
+    record.xr_text = text;
+    *pluginState = encodePluginState(record, faces, text, points);
+    return true;
+}
+
+std::vector<double> VexiloPlugIn::frameListAtTime(CMTime renderTime, CMTime frameDuration, std::int64_t frameBound,
+                                                  std::optional<CMTime> startTime,
+                                                  const std::vector<std::vector<double>>& lists,
+                                                  const FxMyParaameter& record) const {
+    if (!startTime) return {};
+    const double q = CMTimeGetSeconds(CMTimeSubtract(renderTime, *startTime)) / CMTimeGetSeconds(frameDuration);
+    if (!std::isfinite(q)) return {};
+    const double rounded = std::round(q);  // halves away from zero
+    if (rounded < -9.2233720368547758e18 || rounded >= 9.2233720368547758e18) return {};
+    const auto index = static_cast<std::int64_t>(rounded);
+    if (index >= frameBound || index < 0 || index >= static_cast<std::int64_t>(lists.size())) return {};
+
+    const auto& current = lists[static_cast<std::size_t>(index)];
+    std::vector<double> result = current;
+    if (record.sb_delay > 0 && index >= 2) {
+        const std::int64_t n = std::min<std::int64_t>(index, record.sb_delay);
+        for (std::int64_t k = 1; k <= n; ++k) {
+            const auto& earlier = lists[static_cast<std::size_t>(index - k)];
+            if (!record.xr_gl_delay || earlier.size() != current.size())
+                result.insert(result.end(), earlier.begin(), earlier.end());
+        }
+    }
+    return result;
+}

@@ -1,0 +1,6 @@
+#include "FxPlug/FxPrincipal.h"
+
+int main() {
+    FxPrincipal::startServicePrincipal();
+    return 0;
+}
