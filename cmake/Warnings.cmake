@@ -1,6 +1,11 @@
 # vx_warnings(target): the project's warning set, errors in CI.
 function(vx_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  # GCC 12 reports false maybe-uninitialized/restrict warnings inside std::variant and
+  # std::string at -O2; they are not faults in our code.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized -Wno-restrict)
+  endif()
   if(VEXILO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
