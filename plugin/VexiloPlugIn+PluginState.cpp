@@ -1,29 +1,16 @@
 // The state request: parameter values at the render time plus the faces and landmarks of the
 // frame at that time, packed into one block for the render.
 #include <cmath>
-#include <cstring>
 
 #include "Foundation/NSLog.h"
-#include "plugin/AnalysisCodecs.h"
 #include "plugin/PluginStateData.h"
+#include "plugin/StoredAnalysis.h"
 #include "plugin/VexiloPlugIn.h"
 
 namespace {
-
-struct StoredAnalysis {
-    CMTime frameDuration = kCMTimeInvalid;
-    std::optional<CMTime> startTime;
-    std::int64_t frameBound = 0;
-    std::vector<std::vector<double>> faceLists;
-    std::vector<std::vector<double>> pointLists;
-};
-
-NSData dataForKey(const NSDictionary& d, const std::string& key) {
-    const NSData* data = valueForKey<NSData>(d, key);
-    return data ? *data : NSData{};
-}
-
-std::optional<StoredAnalysis> readStoredAnalysis(FxParameterRetrievalAPI_v6& api, FxParameterID parameterID,
+// The stored analysis as the host has it at the render time; the out value is preset the way
+// the host expects before it answers.
+std::optional<StoredAnalysis> hostStoredAnalysis(FxParameterRetrievalAPI_v6& api, FxParameterID parameterID,
                                                  CMTime renderTime) {
     PlistValue value(NSDictionary{{"Frame Duration", PlistValue("")},
                                   {"Analysis Data", PlistValue("")},
@@ -32,29 +19,8 @@ std::optional<StoredAnalysis> readStoredAnalysis(FxParameterRetrievalAPI_v6& api
                                   {"Face_all_list", PlistValue("")},
                                   {"Face_all_s_list", PlistValue("")}});
     if (!api.getCustomParameterValue(&value, parameterID, renderTime)) return std::nullopt;
-    const NSDictionary* dict = value.get<NSDictionary>();
-    if (!dict || dict->empty()) return std::nullopt;
-
-    StoredAnalysis stored;
-    if (auto duration = valueForKey<NSDictionary>(*dict, "Frame Duration"))
-        stored.frameDuration = CMTimeMakeFromDictionary(*duration);
-    if (auto times = valueForKey<NSData>(*dict, "Analysis Data"); times && times->size() >= sizeof(CMTime)) {
-        CMTime first;
-        std::memcpy(&first, times->data(), sizeof(CMTime));
-        stored.startTime = first;
-    }
-    if (auto count = valueForKey<NSNumber>(*dict, "Number of Analyzed Frames")) stored.frameBound = count->longLongValue();
-
-    const auto faceValues = arrayFromData(dataForKey(*dict, "Face_list"));
-    if (auto faceData = valueForKey<NSData>(*dict, "Face_list")) Print(PlistValue(*faceData).description());
-    const auto faceCounts = intArrayFromData(dataForKey(*dict, "Face_s_list"));
-    const auto pointValues = arrayFromData(dataForKey(*dict, "Face_all_list"));
-    const auto pointCounts = intArrayFromData(dataForKey(*dict, "Face_all_s_list"));
-    stored.faceLists = splitFaceLists(faceCounts, faceValues);
-    stored.pointLists = splitFaceLists(pointCounts, pointValues);
-    return stored;
+    return readStoredAnalysis(value);
 }
-
 }  // namespace
 
 bool VexiloPlugIn::pluginState(std::optional<NSData>* pluginState, CMTime renderTime, FxQuality, NSError*) {
@@ -94,7 +60,7 @@ bool VexiloPlugIn::pluginState(std::optional<NSData>* pluginState, CMTime render
     readBool(record.xr_onlyGoals, record.xr_onlyGoals_ID);
 
     std::vector<double> faces, points;
-    if (auto stored = readStoredAnalysis(*api, fx_P.sb_Data_ID, renderTime)) {
+    if (auto stored = hostStoredAnalysis(*api, fx_P.sb_Data_ID, renderTime)) {
         faces = frameListAtTime(renderTime, stored->frameDuration, stored->frameBound, stored->startTime,
                                 stored->faceLists, record);
         points = frameListAtTime(renderTime, stored->frameDuration, stored->frameBound, stored->startTime,

@@ -6,3 +6,5 @@ bash "$here/scripts/install-deps.sh"
 bash "$here/scripts/build.sh"
 cd "$here/build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+# A short libFuzzer run over the readers of outside input.
+bash "$here/scripts/fuzz.sh"
