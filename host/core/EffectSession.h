@@ -1,0 +1,80 @@
+// One effect instance as the host holds it: the plug-in's principal, created by class name with
+// this host's API manager, its declared parameters, its analysis and its renders.
+//
+// Creation runs, in order: instantiate, addParametersWithError, finishInitialSetup, properties.
+// Edits made through the session (values, keyframes) are forwarded to the plug-in with
+// parameterChanged; the plug-in's own changes through the setting interfaces are not, and
+// loading a project forwards nothing (the project restores the flags the plug-in had set).
+//
+// Thread safety: renderFrame and pluginState may run on several threads at once when the effect
+// declares itself thread-safe, else the session lets one through at a time. Edits, button
+// presses, analysis and projects belong to one controlling thread.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "FxPlug/FxPlugProtocols.h"
+#include "host/core/HostAPIManager.h"
+#include "host/core/HostAnalysisAPI.h"
+#include "host/core/ParameterStore.h"
+
+struct EffectSessionOptions {
+    // Protocol names the host pretends not to have.
+    std::set<std::string> withheldProtocols;
+};
+
+class EffectSession {
+public:
+    // Null, with the reason in *error, when no principal class has that name, it is no effect,
+    // or it refuses to declare its parameters.
+    static std::unique_ptr<EffectSession> create(const std::string& className, std::string* error,
+                                                  const EffectSessionOptions& options = {});
+    ~EffectSession();
+
+    const std::string& className() const { return className_; }
+    ParameterStore& parameters() { return *store_; }
+    const ParameterStore& parameters() const { return *store_; }
+    HostAnalysisAPI& analysis() { return *analysis_; }
+    // The manager the effect was made with (the interfaces it sees).
+    std::shared_ptr<PROAPIAccessing> apiManager() const { return manager_; }
+    const NSDictionary& properties() const { return properties_; }
+    bool isThreadSafe() const;
+    const std::shared_ptr<NSObject>& principal() const { return principal_; }
+
+    // A user's edit: the value (or keyframe) is stored, then parameterChanged is called.
+    bool setParameterValue(FxParameterID parameterID, const ParameterValue& value, CMTime time,
+                           std::string* error);
+    bool setParameterKeyframe(FxParameterID parameterID, CMTime time, const ParameterValue& value,
+                              std::string* error);
+    // Calls a push button's action. An analysis that the action requests runs only with
+    // runRequestedAnalysis, after this returns.
+    bool pressButton(FxParameterID parameterID, std::string* error);
+    std::optional<AnalysisPassResult> runRequestedAnalysis(const AnalysisPassOptions& options = {});
+
+    // The plug-in state for a time; nothing when the effect hands none (a valid answer).
+    bool pluginState(std::optional<NSData>* state, CMTime time, FxQuality quality, std::string* error);
+    // Renders one frame: state, destination rectangle, render, and the result back into
+    // *destination (resized to the source).
+    bool renderFrame(const VideoFrame& source, VideoFrame* destination, FxQuality quality, std::string* error);
+
+    bool saveProject(const std::string& path, std::string* error) const;
+    bool loadProject(const std::string& path, std::string* error);
+
+private:
+    EffectSession() = default;
+    // Holds the render gate when the effect is not thread-safe.
+    std::unique_lock<std::mutex> renderGate();
+
+    std::string className_;
+    std::shared_ptr<ParameterStore> store_;
+    std::shared_ptr<HostAnalysisAPI> analysis_;
+    std::shared_ptr<HostAPIManager> manager_;
+    std::shared_ptr<NSObject> principal_;
+    FxTileableEffect* effect_ = nullptr;  // the principal as an effect
+    NSDictionary properties_;
+    std::mutex renderMutex_;
+};

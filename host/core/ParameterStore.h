@@ -1,0 +1,84 @@
+// The host's parameter store for one effect instance: the declared parameters in creation order,
+// their flags and their values over time.
+//
+// Thread safety: every member may be called from any thread; readers run in parallel, writers
+// one at a time. No call into the plug-in or an observer happens while the store's lock is held,
+// so a push-button action or an observer may use the store again.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/core/KeyframeTrack.h"
+#include "host/core/ParameterDefinition.h"
+
+// One parameter as a whole: its declaration, its constant value and its keyframes.
+struct ParameterState {
+    ParameterDefinition definition;
+    ParameterValue value;  // the value while there are no keyframes
+    std::vector<Keyframe> keyframes;
+};
+
+class ParameterStore {
+public:
+    // Called after a value or flag changed, with the parameter's identifier.
+    using ChangeObserver = std::function<void(FxParameterID)>;
+
+    // Declares a parameter inside the group that is open. NO when the identifier is taken, or a
+    // value-holding parameter's default does not conform to it.
+    bool add(ParameterDefinition definition);
+    bool startGroup(const std::string& name, FxParameterID parameterID, FxParameterFlags flags);
+    // NO when no group is open.
+    bool endGroup();
+
+    std::optional<ParameterDefinition> definition(FxParameterID parameterID) const;
+    std::optional<ParameterKind> kind(FxParameterID parameterID) const;
+    std::optional<FxParameterFlags> flags(FxParameterID parameterID) const;
+    // Every declared parameter, groups included, in creation order.
+    std::vector<ParameterDefinition> definitions() const;
+
+    bool setFlags(FxParameterID parameterID, FxParameterFlags flags);
+
+    std::optional<ParameterValue> valueAt(FxParameterID parameterID, CMTime time) const;
+    // Sets a value the way a host's setter does: at `time` as a keyframe when the parameter is
+    // animated (has keyframes), else as its constant value. The value is conformed to the
+    // parameter (sliders clamped); NO for an unknown identifier, a kind without value or an
+    // unusable value.
+    bool setValue(FxParameterID parameterID, const ParameterValue& value, CMTime time);
+    // Adds a keyframe; NO when the parameter is not animatable or the time is not numeric.
+    bool setKeyframe(FxParameterID parameterID, CMTime time, const ParameterValue& value);
+    bool clearKeyframes(FxParameterID parameterID);
+
+    // The action of a push button; nothing for another kind or an unknown identifier.
+    std::optional<SEL> action(FxParameterID parameterID) const;
+
+    // The value-holding parameters with their values and keyframes, in creation order.
+    std::vector<ParameterState> snapshot() const;
+    // Puts back values, keyframes and flags of declared parameters of the same kinds, all or
+    // nothing. NO, with the reason in *error, when an identifier is unknown, a kind differs, a
+    // value does not conform exactly or a keyframe time is not numeric.
+    bool restore(const std::vector<ParameterState>& states, std::string* error);
+
+    // Set before the store is shared between threads.
+    void setChangeObserver(ChangeObserver observer) { observer_ = std::move(observer); }
+
+private:
+    struct Entry {
+        ParameterDefinition definition;
+        KeyframeTrack track;
+    };
+    Entry* find(FxParameterID parameterID);
+    const Entry* find(FxParameterID parameterID) const;
+    void notify(FxParameterID parameterID) const;
+
+    mutable std::shared_mutex mutex_;
+    std::vector<FxParameterID> order_;
+    std::unordered_map<FxParameterID, Entry> entries_;
+    std::vector<FxParameterID> openGroups_;
+    ChangeObserver observer_;
+};
