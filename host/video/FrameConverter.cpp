@@ -1,0 +1,124 @@
+#include "host/video/FrameConverter.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libavutil/error.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+bool isRgb(int format) {
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+    return descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_RGB);
+}
+
+// The old full-range YUV formats say their range by name only.
+bool isFullRangeFormat(int format) {
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ411P:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFullRange(const AVFrame& picture) {
+    return isRgb(picture.format) || isFullRangeFormat(picture.format) || picture.color_range == AVCOL_RANGE_JPEG;
+}
+
+void noRelease(void*, std::uint8_t*) {}
+
+// An AVFrame over a VideoFrame's pixels (not owned), rows addressed top-down: a bottom-up frame
+// starts at its last row with a negative stride.
+AVFrame* wrapBgra(const VideoFrame& frame) {
+    AVFrame* picture = av_frame_alloc();
+    if (!picture) return nullptr;
+    auto* pixels = const_cast<std::uint8_t*>(frame.pixels.data());
+    picture->buf[0] = av_buffer_create(pixels, frame.pixels.size(), &noRelease, nullptr, 0);
+    if (!picture->buf[0]) {
+        av_frame_free(&picture);
+        return nullptr;
+    }
+    const int stride = static_cast<int>(frame.bytesPerRow());
+    const bool bottomUp = frame.rowOrder == RowOrder::BottomUp;
+    picture->data[0] = bottomUp ? pixels + static_cast<std::size_t>(frame.height - 1) * frame.bytesPerRow() : pixels;
+    picture->linesize[0] = bottomUp ? -stride : stride;
+    picture->width = frame.width;
+    picture->height = frame.height;
+    picture->format = AV_PIX_FMT_BGRA;
+    return picture;
+}
+
+}  // namespace
+
+int yuvMatrixFor(int taggedMatrix, int height) {
+    switch (taggedMatrix) {
+    case AVCOL_SPC_BT709:
+    case AVCOL_SPC_FCC:
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+    case AVCOL_SPC_SMPTE240M:
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        return taggedMatrix;
+    default:
+        return height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+    }
+}
+
+FrameConverter::~FrameConverter() { sws_freeContext(context_); }
+
+int FrameConverter::toBgra(const AVFrame& picture, VideoFrame& out) {
+    AVFrame* target = wrapBgra(out);
+    if (!target) return AVERROR(ENOMEM);
+    const Setup setup{picture.width, picture.height, picture.format, out.width, out.height, AV_PIX_FMT_BGRA,
+                      yuvMatrixFor(picture.colorspace, picture.height), isFullRange(picture), true};
+    const int result = convert(setup, picture, *target);
+    av_frame_free(&target);
+    return result;
+}
+
+int FrameConverter::fromBgra(const VideoFrame& in, AVFrame& picture) {
+    AVFrame* source = wrapBgra(in);
+    if (!source) return AVERROR(ENOMEM);
+    const Setup setup{in.width, in.height, AV_PIX_FMT_BGRA, picture.width, picture.height, picture.format,
+                      yuvMatrixFor(picture.colorspace, picture.height), true, isFullRange(picture)};
+    const int result = convert(setup, *source, picture);
+    av_frame_free(&source);
+    return result;
+}
+
+int FrameConverter::convert(const Setup& setup, const AVFrame& source, AVFrame& target) {
+    if (!context_ || !(setup == setup_)) {
+        sws_freeContext(context_);
+        context_ = sws_alloc_context();
+        if (!context_) return AVERROR(ENOMEM);
+        av_opt_set_int(context_, "srcw", setup.sourceWidth, 0);
+        av_opt_set_int(context_, "srch", setup.sourceHeight, 0);
+        av_opt_set_int(context_, "src_format", setup.sourceFormat, 0);
+        av_opt_set_int(context_, "dstw", setup.targetWidth, 0);
+        av_opt_set_int(context_, "dsth", setup.targetHeight, 0);
+        av_opt_set_int(context_, "dst_format", setup.targetFormat, 0);
+        av_opt_set_int(context_, "sws_flags", SWS_BILINEAR, 0);
+        av_opt_set_int(context_, "threads", 0, 0);  // one slice thread per core
+        int result = sws_init_context(context_, nullptr, nullptr);
+        if (result < 0) {
+            sws_freeContext(context_);
+            context_ = nullptr;
+            return result;
+        }
+        const int* coefficients = sws_getCoefficients(setup.matrix);
+        sws_setColorspaceDetails(context_, coefficients, setup.sourceFullRange, coefficients, setup.targetFullRange, 0,
+                                 1 << 16, 1 << 16);
+        setup_ = setup;
+    }
+    return sws_scale_frame(context_, &target, &source);
+}

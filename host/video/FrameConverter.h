@@ -1,0 +1,42 @@
+// Pixel conversion between FFmpeg pictures (any format) and BGRA frames, scaled when the sizes
+// differ, run on swscale's slice threads. One converter per reader or writer; not thread-safe.
+// Not a public header.
+#pragma once
+
+#include "host/video/VideoFrame.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+struct SwsContext;
+
+// The YUV matrix to convert with: the tagged one (H.273 code point) when swscale knows it, else
+// BT.709 for HD pictures and SMPTE 170M for smaller ones, as players assume.
+int yuvMatrixFor(int taggedMatrix, int height);
+
+class FrameConverter {
+public:
+    FrameConverter() = default;
+    ~FrameConverter();
+    FrameConverter(const FrameConverter&) = delete;
+    FrameConverter& operator=(const FrameConverter&) = delete;
+
+    // `picture` into `out`, which keeps its size and row order. Returns an AVERROR or 0.
+    int toBgra(const AVFrame& picture, VideoFrame& out);
+    // `in` into `picture`, already allocated in its format and size. Returns an AVERROR or 0.
+    int fromBgra(const VideoFrame& in, AVFrame& picture);
+
+private:
+    struct Setup {
+        int sourceWidth, sourceHeight, sourceFormat;
+        int targetWidth, targetHeight, targetFormat;
+        int matrix;
+        bool sourceFullRange, targetFullRange;
+        friend bool operator==(const Setup&, const Setup&) = default;
+    };
+    int convert(const Setup& setup, const AVFrame& source, AVFrame& target);
+
+    SwsContext* context_ = nullptr;
+    Setup setup_{};
+};

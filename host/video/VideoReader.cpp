@@ -1,0 +1,172 @@
+#include "host/video/VideoReader.h"
+
+#include <cmath>
+
+#include "host/video/FfmpegSupport.h"
+#include "host/video/FrameConverter.h"
+#include "host/video/InputFile.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/display.h>
+}
+
+namespace {
+
+Rational toRational(AVRational value) { return {value.num, value.den}; }
+
+int rotationOf(const AVStream& stream) {
+    const auto* matrix =
+        reinterpret_cast<const std::int32_t*>(av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (!matrix) return 0;
+    const double degrees = av_display_rotation_get(matrix);
+    return std::isnan(degrees) ? 0 : static_cast<int>(std::lround(degrees));
+}
+
+}  // namespace
+
+struct VideoReader::State {
+    State(const std::filesystem::path& path, Options options);
+    ~State() {
+        av_frame_free(&picture);
+        av_packet_free(&packet);
+        avcodec_free_context(&decoder);
+    }
+
+    void describe();
+    // Decodes the next picture into `picture`; false at the end of the stream.
+    bool decodeNext();
+    // The picture's time in the stream's time base, from the file's start, strictly increasing.
+    std::int64_t timeOf(const AVFrame& decoded);
+
+    InputFile input;
+    Options options;
+    VideoInfo info;
+    AVStream* stream = nullptr;
+    AVCodecContext* decoder = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* picture = nullptr;
+    FrameConverter converter;
+    bool pending = false;  // `picture` holds a decoded frame not yet delivered
+    bool draining = false;
+    std::int64_t start = 0;
+    std::int64_t frameTicks = 1;  // one frame in time-base ticks
+    std::int64_t lastTime = 0;
+    std::int64_t delivered = 0;
+};
+
+VideoReader::State::State(const std::filesystem::path& path, Options options) : input(path), options(options) {
+    const int index = input.bestStream(AVMEDIA_TYPE_VIDEO);
+    if (index < 0) input.fail("has no video stream");
+    stream = input.format()->streams[index];
+    const AVCodecParameters* parameters = stream->codecpar;
+    if (parameters->width <= 0 || parameters->height <= 0) input.fail("video stream has no picture size");
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    if (!codec) input.fail(std::string("no decoder for its ") + avcodec_get_name(parameters->codec_id) + " video");
+    decoder = avcodec_alloc_context3(codec);
+    packet = av_packet_alloc();
+    picture = av_frame_alloc();
+    if (!decoder || !packet || !picture) input.fail("out of memory");
+    if (avcodec_parameters_to_context(decoder, parameters) < 0) input.fail("unusable video stream parameters");
+    decoder->pkt_timebase = stream->time_base;
+    decoder->thread_count = 0;  // one per core
+    decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    const int opened = avcodec_open2(decoder, codec, nullptr);
+    if (opened < 0) input.fail("cannot decode its " + std::string(codec->name) + " video: " + ffmpegErrorText(opened));
+
+    // Discard the other streams' packets in the demuxer.
+    for (unsigned i = 0; i < input.format()->nb_streams; ++i) {
+        if (static_cast<int>(i) != index) input.format()->streams[i]->discard = AVDISCARD_ALL;
+    }
+    start = input.startOffset(stream->time_base);
+    describe();
+    pending = decodeNext();
+    if (!pending) input.fail("has no decodable video frames");
+}
+
+void VideoReader::State::describe() {
+    const AVCodecParameters* parameters = stream->codecpar;
+    AVRational rate = stream->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0) rate = stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0) rate = {25, 1};
+    frameTicks = std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), stream->time_base));
+
+    info.path = input.path();
+    info.formatName = input.format()->iformat->name;
+    info.codecName = avcodec_get_name(parameters->codec_id);
+    info.width = parameters->width;
+    info.height = parameters->height;
+    info.sampleAspectRatio = toRational(parameters->sample_aspect_ratio);
+    info.frameRate = toRational(rate);
+    info.timeBase = toRational(stream->time_base);
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+        info.durationSeconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    } else if (input.format()->duration != AV_NOPTS_VALUE && input.format()->duration > 0) {
+        info.durationSeconds = static_cast<double>(input.format()->duration) / AV_TIME_BASE;
+    }
+    info.expectedFrameCount = stream->nb_frames > 0 ? stream->nb_frames
+                                                    : static_cast<std::int64_t>(std::llround(info.durationSeconds * av_q2d(rate)));
+    info.rotationDegrees = rotationOf(*stream);
+    info.color = {parameters->color_space, parameters->color_primaries, parameters->color_trc,
+                  parameters->color_range == AVCOL_RANGE_JPEG};
+    info.hasAudio = input.bestStream(AVMEDIA_TYPE_AUDIO) >= 0;
+}
+
+bool VideoReader::State::decodeNext() {
+    for (;;) {
+        const int received = avcodec_receive_frame(decoder, picture);
+        if (received == 0) return true;
+        if (received == AVERROR_EOF) return false;
+        if (received == AVERROR_INVALIDDATA) continue;  // a damaged frame; the next one may decode
+        if (received != AVERROR(EAGAIN)) input.fail("cannot decode frame " + std::to_string(delivered) + ": " + ffmpegErrorText(received));
+        if (draining) return false;
+
+        bool gotPacket = false;
+        while ((gotPacket = input.readPacket(packet)) && packet->stream_index != stream->index) av_packet_unref(packet);
+        if (!gotPacket) {
+            draining = true;
+            avcodec_send_packet(decoder, nullptr);
+            continue;
+        }
+        const int sent = avcodec_send_packet(decoder, packet);
+        av_packet_unref(packet);
+        // A damaged packet is skipped; the decoder conceals what it can, as players do.
+        if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN)) {
+            input.fail("cannot decode: " + ffmpegErrorText(sent));
+        }
+    }
+}
+
+std::int64_t VideoReader::State::timeOf(const AVFrame& decoded) {
+    const std::int64_t stamp = decoded.best_effort_timestamp;
+    std::int64_t time = stamp == AV_NOPTS_VALUE ? lastTime + frameTicks : stamp - start;
+    if (delivered > 0 && time <= lastTime) time = lastTime + frameTicks;
+    lastTime = time;
+    return time;
+}
+
+VideoReader::VideoReader(const std::filesystem::path& path) : VideoReader(path, Options{}) {}
+VideoReader::VideoReader(const std::filesystem::path& path, Options options)
+    : state_(std::make_unique<State>(path, options)) {}
+VideoReader::~VideoReader() = default;
+VideoReader::VideoReader(VideoReader&&) noexcept = default;
+VideoReader& VideoReader::operator=(VideoReader&&) noexcept = default;
+
+const VideoInfo& VideoReader::info() const { return state_->info; }
+
+bool VideoReader::read(VideoFrame& frame) {
+    State& s = *state_;
+    if (!s.pending && !s.decodeNext()) return false;
+    s.pending = false;
+
+    frame.rowOrder = s.options.rowOrder;
+    frame.resize(s.info.width, s.info.height);
+    const std::int64_t time = s.timeOf(*s.picture);
+    frame.timeValue = time * s.stream->time_base.num;
+    frame.timeScale = s.stream->time_base.den;
+    const int converted = s.converter.toBgra(*s.picture, frame);
+    av_frame_unref(s.picture);
+    if (converted < 0) s.input.fail("cannot convert frame " + std::to_string(s.delivered) + ": " + ffmpegErrorText(converted));
+    ++s.delivered;
+    return true;
+}
