@@ -1,6 +1,7 @@
 #include "host/core/AnalysisPass.h"
 
 #include "host/core/FrameTiles.h"
+#include "host/core/HostDevice.h"
 
 namespace {
 std::string described(const char* call, const NSError& error) {
@@ -30,6 +31,7 @@ AnalysisPassResult runAnalysisPass(FxAnalyzer& analyzer, FrameSource& source, co
         return result;
     }
 
+    const std::uint64_t device = hostDeviceRegistryID();
     VideoFrame frame;
     result.status = AnalysisPassResult::Status::Completed;
     for (;;) {
@@ -45,11 +47,18 @@ AnalysisPassResult runAnalysisPass(FxAnalyzer& analyzer, FrameSource& source, co
             result.error = "reading the clip failed: " + readError;
             break;
         }
-        if (!inside(frame.time, range)) {
-            if (CMTimeCompare(frame.time, range.start) >= 0) break;  // past the end of the range
+        const CMTime time = frameTime(frame);
+        if (!inside(time, range)) {
+            if (CMTimeCompare(time, range.start) >= 0) break;  // past the end of the range
             continue;
         }
-        if (!analyzer.analyzeFrame(tileFromFrame(frame), frame.time, &error)) {
+        auto tile = tileFromFrame(frame, device);
+        if (!tile) {
+            result.status = AnalysisPassResult::Status::Failed;
+            result.error = "the clip has an empty frame";
+            break;
+        }
+        if (!analyzer.analyzeFrame(tile, time, &error)) {
             result.status = AnalysisPassResult::Status::Failed;
             result.error = described("analyzeFrame", error);
             break;

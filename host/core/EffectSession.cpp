@@ -3,6 +3,7 @@
 #include "Foundation/NSLog.h"
 #include "FxPlug/FxPrincipal.h"
 #include "host/core/FrameTiles.h"
+#include "host/core/HostDevice.h"
 #include "host/core/ProjectFile.h"
 
 namespace {
@@ -39,6 +40,7 @@ std::unique_ptr<EffectSession> EffectSession::create(const std::string& classNam
         return nullptr;
     }
     s->analysis_->setEffect(s->principal_);
+    s->deviceRegistryID_ = hostDeviceRegistryID();
 
     NSError e;
     if (!s->effect_->addParametersWithError(&e)) {
@@ -105,30 +107,30 @@ bool EffectSession::pluginState(std::optional<NSData>* state, CMTime time, FxQua
 
 bool EffectSession::renderFrame(const VideoFrame& source, VideoFrame* destination, FxQuality quality,
                                 std::string* error) {
+    const CMTime time = frameTime(source);
     std::optional<NSData> state;
-    if (!pluginState(&state, source.time, quality, error)) return false;
+    if (!pluginState(&state, time, quality, error)) return false;
 
+    const FxImageTileList sources{tileFromFrame(source, deviceRegistryID_)};
+    auto output = blankTileLike(source, deviceRegistryID_);
+    if (!sources.front() || !output) return fail(error, "the frame is empty");
     auto gate = renderGate();
-    const FxImageTileList sources{tileFromFrame(source)};
-    auto output = blankTileLike(source);
     NSError e;
     FxRect rect;
-    if (!effect_->destinationImageRect(&rect, sources, output, state, source.time, &e))
+    if (!effect_->destinationImageRect(&rect, sources, output, state, time, &e))
         return fail(error, reason("destinationImageRect", e));
     if (!(rect == output->imagePixelBounds()))
         return fail(error, stringWithFormat("the effect asks for a %dx%d output from a %dx%d frame",
                                             rect.right - rect.left, rect.top - rect.bottom, source.width,
                                             source.height));
-    if (!effect_->renderDestinationImage(output, sources, state, source.time, &e))
+    if (!effect_->renderDestinationImage(output, sources, state, time, &e))
         return fail(error, reason("renderDestinationImage", e));
     gate = {};
 
-    destination->time = source.time;
-    destination->width = source.width;
-    destination->height = source.height;
-    destination->bytesPerRow = static_cast<std::size_t>(source.width) * 4;
-    destination->pixels.resize(destination->bytesPerRow * static_cast<std::size_t>(source.height));
-    if (!copyTileToFrame(*output, destination)) return fail(error, "the effect's output cannot be read");
+    if (!copyTileToFrame(*output, source.rowOrder, destination))
+        return fail(error, "the effect's output cannot be read");
+    destination->timeValue = source.timeValue;
+    destination->timeScale = source.timeScale;
     return true;
 }
 

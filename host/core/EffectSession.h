@@ -57,8 +57,8 @@ public:
 
     // The plug-in state for a time; nothing when the effect hands none (a valid answer).
     bool pluginState(std::optional<NSData>* state, CMTime time, FxQuality quality, std::string* error);
-    // Renders one frame: state, destination rectangle, render, and the result back into
-    // *destination (resized to the source).
+    // Renders one frame at its time: state, destination rectangle, render, and the result into
+    // *destination (resized to the source, in the source's row order).
     bool renderFrame(const VideoFrame& source, VideoFrame* destination, FxQuality quality, std::string* error);
 
     bool saveProject(const std::string& path, std::string* error) const;
@@ -76,5 +76,6 @@ private:
     std::shared_ptr<NSObject> principal_;
     FxTileableEffect* effect_ = nullptr;  // the principal as an effect
     NSDictionary properties_;
+    std::uint64_t deviceRegistryID_ = 0;
     std::mutex renderMutex_;
 };

@@ -1,26 +1,15 @@
-// Where the host's frames come from: a clip read frame by frame in presentation order.
+// Where the host's frames come from: a clip read frame by frame in presentation order, as
+// BGRA frames (the video library's VideoFrame, in either row order).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "CoreMedia/CMTime.h"
+#include "host/video/VideoFrame.h"
 
-// One decoded frame as video decoders give it: 8-bit BGRA, row 0 at the top of the picture.
-struct VideoFrame {
-    CMTime time = kCMTimeInvalid;
-    int width = 0;
-    int height = 0;
-    std::size_t bytesPerRow = 0;
-    std::vector<std::uint8_t> pixels;  // bytesPerRow × height
-
-    std::uint8_t* row(int y) { return pixels.data() + static_cast<std::size_t>(y) * bytesPerRow; }
-    const std::uint8_t* row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * bytesPerRow; }
-};
+inline CMTime frameTime(const VideoFrame& frame) { return CMTimeMake(frame.timeValue, frame.timeScale); }
 
 enum class FrameRead { Frame, End, Failed };
 

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "CoreMedia/CMTime.h"
 #include "Foundation/NSPropertyListSerialization.h"
 #include "ScriptedEffect.h"

@@ -1,5 +1,7 @@
 #include "ScriptedEffect.h"
 
+#include <cstring>
+
 #include "Foundation/NSLog.h"
 #include "FxPlug/FxPrincipal.h"
 
@@ -100,8 +102,15 @@ bool ScriptedEffect::sourceTileRect(FxRect* sourceTileRect, std::uint32_t, const
     return log("sourceTileRect", error);
 }
 
-bool ScriptedEffect::renderDestinationImage(const std::shared_ptr<FxImageTile>&, const FxImageTileList&,
-                                            const std::optional<NSData>& state, CMTime, NSError* error) {
+bool ScriptedEffect::renderDestinationImage(const std::shared_ptr<FxImageTile>& destination,
+                                            const FxImageTileList& sources, const std::optional<NSData>& state,
+                                            CMTime, NSError* error) {
+    // Copies the source and marks the picture's lower left pixel (surface row 0) pure red.
+    const auto& in = sources.front()->ioSurface();
+    const auto& out = destination->ioSurface();
+    std::memcpy(out->baseAddress(), in->baseAddress(), in->allocationSize());
+    const std::uint8_t red[4] = {0, 0, 255, 255};
+    std::memcpy(out->rowAddress(0), red, 4);
     return log(state ? "renderDestinationImage with state" : "renderDestinationImage", error);
 }
 

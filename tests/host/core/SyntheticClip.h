@@ -2,6 +2,7 @@
 // apart from time zero, optionally failing at one frame.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -24,11 +25,11 @@ public:
             return FrameRead::Failed;
         }
         if (next_ >= count_) return FrameRead::End;
-        frame->time = CMTimeMultiply(frameDuration_, next_);
-        frame->width = width_;
-        frame->height = height_;
-        frame->bytesPerRow = static_cast<std::size_t>(width_) * 4;
-        frame->pixels.assign(frame->bytesPerRow * height_, static_cast<std::uint8_t>(next_));
+        const CMTime time = CMTimeMultiply(frameDuration_, next_);
+        frame->timeValue = time.value;
+        frame->timeScale = time.timescale;
+        frame->resize(width_, height_);
+        std::fill(frame->pixels.begin(), frame->pixels.end(), static_cast<std::uint8_t>(next_));
         ++next_;
         return FrameRead::Frame;
     }
