@@ -72,7 +72,10 @@ typedef void (*VXKernelFunction)(const VXArgumentTable* arguments, VXThreadRect 
 typedef void (*VXVertexFunction)(const VXArgumentTable* arguments, uint32_t vertexID, VXVertexOut* out);
 typedef void (*VXFragmentFunction)(const VXArgumentTable* arguments, const VXFragmentSpan* span, float* rgbaOut);
 
+#define VX_SHADER_FUNCTION_MAGIC 0x56585346u /* 'VXSF' */
+
 typedef struct VXShaderFunction {
+    uint32_t magic;         // VX_SHADER_FUNCTION_MAGIC
     uint32_t functionType;  // an MTLFunctionType value: 1 vertex, 2 fragment, 3 kernel
     union {
         VXKernelFunction kernel;
@@ -88,6 +91,6 @@ typedef struct VXShaderFunction {
 // Exports of a shader library, one line per function.
 #define VX_SHADER_EXPORT extern "C" __attribute__((visibility("default")))
 #define VX_SHADER_LIBRARY() VX_SHADER_EXPORT const uint32_t vx_shader_abi_version = VX_SHADER_ABI_VERSION
-#define VX_KERNEL(name, fn) VX_SHADER_EXPORT const VXShaderFunction name = {3, {.kernel = fn}}
-#define VX_VERTEX(name, fn) VX_SHADER_EXPORT const VXShaderFunction name = {1, {.vertex = fn}}
-#define VX_FRAGMENT(name, fn) VX_SHADER_EXPORT const VXShaderFunction name = {2, {.fragment = fn}}
+#define VX_KERNEL(name, fn) VX_SHADER_EXPORT const VXShaderFunction name = {VX_SHADER_FUNCTION_MAGIC, 3, {.kernel = fn}}
+#define VX_VERTEX(name, fn) VX_SHADER_EXPORT const VXShaderFunction name = {VX_SHADER_FUNCTION_MAGIC, 1, {.vertex = fn}}
+#define VX_FRAGMENT(name, fn) VX_SHADER_EXPORT const VXShaderFunction name = {VX_SHADER_FUNCTION_MAGIC, 2, {.fragment = fn}}

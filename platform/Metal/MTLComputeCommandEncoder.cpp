@@ -1,0 +1,73 @@
+#include "Metal/MTLComputeCommandEncoder.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include <tbb/blocked_range2d.h>
+#include <tbb/parallel_for.h>
+
+#include "Metal/MTLCommandBuffer.h"
+#include "Metal/MTLPipelineState.h"
+
+void MTLComputeCommandEncoder::checkOpen(const char* operation) const {
+    if (ended_) throw std::logic_error(std::string(operation) + ": the encoder has ended");
+}
+
+void MTLComputeCommandEncoder::setComputePipelineState(std::shared_ptr<MTLComputePipelineState> state) {
+    checkOpen("setComputePipelineState");
+    pipeline_ = std::move(state);
+}
+
+void MTLComputeCommandEncoder::setTexture(std::shared_ptr<MTLTexture> texture, std::size_t index) {
+    checkOpen("setTexture");
+    arguments_.setTexture("setTexture", std::move(texture), index);
+}
+
+void MTLComputeCommandEncoder::setBuffer(std::shared_ptr<MTLBuffer> buffer, std::size_t offset, std::size_t index) {
+    checkOpen("setBuffer");
+    arguments_.setBuffer("setBuffer", std::move(buffer), offset, index);
+}
+
+void MTLComputeCommandEncoder::setBytes(const void* bytes, std::size_t length, std::size_t index) {
+    checkOpen("setBytes");
+    arguments_.setBytes("setBytes", bytes, length, index);
+}
+
+void MTLComputeCommandEncoder::dispatchThreadgroups(MTLSize groups, MTLSize threads) {
+    checkOpen("dispatchThreadgroups");
+    if (!pipeline_) throw std::logic_error("dispatchThreadgroups: no compute pipeline state");
+    const std::size_t perGroup = threads.width * threads.height * threads.depth;
+    if (perGroup == 0 || perGroup > pipeline_->maxTotalThreadsPerThreadgroup() || threads.depth != 1) {
+        throw std::logic_error("dispatchThreadgroups: threadgroup of " + std::to_string(threads.width) + " x " +
+                               std::to_string(threads.height) + " x " + std::to_string(threads.depth) +
+                               " threads is not supported");
+    }
+    if (groups.depth > 1) throw std::logic_error("dispatchThreadgroups: grids are two-dimensional here");
+    if (groups.width == 0 || groups.height == 0 || groups.depth == 0) return;
+
+    auto arguments = arguments_.freeze();
+    const VXKernelFunction kernel = pipeline_->kernelFunction();
+    auto pipeline = pipeline_;
+    commandBuffer_->work_.push_back([arguments, kernel, pipeline, groups, threads] {
+        // One kernel call per threadgroup; the grid's rows of groups are split among the workers.
+        tbb::parallel_for(tbb::blocked_range2d<std::size_t>(0, groups.height, 0, groups.width),
+                          [&](const tbb::blocked_range2d<std::size_t>& range) {
+                              for (std::size_t gy = range.rows().begin(); gy != range.rows().end(); ++gy) {
+                                  for (std::size_t gx = range.cols().begin(); gx != range.cols().end(); ++gx) {
+                                      kernel(&arguments->table,
+                                             {static_cast<std::uint32_t>(gx * threads.width),
+                                              static_cast<std::uint32_t>(gy * threads.height),
+                                              static_cast<std::uint32_t>(threads.width),
+                                              static_cast<std::uint32_t>(threads.height)});
+                                  }
+                              }
+                          });
+    });
+}
+
+void MTLComputeCommandEncoder::endEncoding() {
+    checkOpen("endEncoding");
+    ended_ = true;
+    commandBuffer_->encoderEnded();
+}
