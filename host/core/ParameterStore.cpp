@@ -14,10 +14,6 @@ const ParameterStore::Entry* ParameterStore::find(FxParameterID parameterID) con
     return it == entries_.end() ? nullptr : &it->second;
 }
 
-void ParameterStore::notify(FxParameterID parameterID) const {
-    if (observer_) observer_(parameterID);
-}
-
 bool ParameterStore::add(ParameterDefinition definition) {
     if (hasValue(definition.kind)) {
         auto conformed = definition.conform(definition.defaultValue);
@@ -83,13 +79,10 @@ std::vector<ParameterDefinition> ParameterStore::definitions() const {
 }
 
 bool ParameterStore::setFlags(FxParameterID parameterID, FxParameterFlags flags) {
-    {
-        std::unique_lock lock(mutex_);
-        Entry* e = find(parameterID);
-        if (!e) return false;
-        e->definition.flags = flags;
-    }
-    notify(parameterID);
+    std::unique_lock lock(mutex_);
+    Entry* e = find(parameterID);
+    if (!e) return false;
+    e->definition.flags = flags;
     return true;
 }
 
@@ -101,43 +94,34 @@ std::optional<ParameterValue> ParameterStore::valueAt(FxParameterID parameterID,
 }
 
 bool ParameterStore::setValue(FxParameterID parameterID, const ParameterValue& value, CMTime time) {
-    {
-        std::unique_lock lock(mutex_);
-        Entry* e = find(parameterID);
-        if (!e || !hasValue(e->definition.kind)) return false;
-        auto conformed = e->definition.conform(value);
-        if (!conformed) return false;
-        if (e->track.hasKeyframes() && e->definition.isAnimatable() && CMTIME_IS_NUMERIC(time))
-            e->track.setKeyframe(time, std::move(*conformed));
-        else
-            e->track.setConstant(std::move(*conformed));
-    }
-    notify(parameterID);
+    std::unique_lock lock(mutex_);
+    Entry* e = find(parameterID);
+    if (!e || !hasValue(e->definition.kind)) return false;
+    auto conformed = e->definition.conform(value);
+    if (!conformed) return false;
+    if (e->track.hasKeyframes() && e->definition.isAnimatable() && CMTIME_IS_NUMERIC(time))
+        e->track.setKeyframe(time, std::move(*conformed));
+    else
+        e->track.setConstant(std::move(*conformed));
     return true;
 }
 
 bool ParameterStore::setKeyframe(FxParameterID parameterID, CMTime time, const ParameterValue& value) {
     if (!CMTIME_IS_NUMERIC(time)) return false;
-    {
-        std::unique_lock lock(mutex_);
-        Entry* e = find(parameterID);
-        if (!e || !e->definition.isAnimatable()) return false;
-        auto conformed = e->definition.conform(value);
-        if (!conformed) return false;
-        e->track.setKeyframe(time, std::move(*conformed));
-    }
-    notify(parameterID);
+    std::unique_lock lock(mutex_);
+    Entry* e = find(parameterID);
+    if (!e || !e->definition.isAnimatable()) return false;
+    auto conformed = e->definition.conform(value);
+    if (!conformed) return false;
+    e->track.setKeyframe(time, std::move(*conformed));
     return true;
 }
 
 bool ParameterStore::clearKeyframes(FxParameterID parameterID) {
-    {
-        std::unique_lock lock(mutex_);
-        Entry* e = find(parameterID);
-        if (!e || !hasValue(e->definition.kind)) return false;
-        e->track.clearKeyframes();
-    }
-    notify(parameterID);
+    std::unique_lock lock(mutex_);
+    Entry* e = find(parameterID);
+    if (!e || !hasValue(e->definition.kind)) return false;
+    e->track.clearKeyframes();
     return true;
 }
 
@@ -172,34 +156,29 @@ bool ParameterStore::restore(const std::vector<ParameterState>& states, std::str
         if (error) *error = stringWithFormat("parameter %u: %s", id, why.c_str());
         return false;
     };
-    std::vector<FxParameterID> changed;
-    {
-        std::unique_lock lock(mutex_);
-        for (const ParameterState& s : states) {
-            const FxParameterID id = s.definition.parameterID;
-            const Entry* e = find(id);
-            if (!e) return fail(id, "the effect declares no such parameter");
-            const ParameterDefinition& d = e->definition;
-            if (d.kind != s.definition.kind)
-                return fail(id, stringWithFormat("is a %s parameter, not %s", parameterKindName(d.kind).data(),
-                                                 parameterKindName(s.definition.kind).data()));
-            if (!hasValue(d.kind)) return fail(id, "has no value");
-            if (auto why = valueProblem(d, s.value)) return fail(id, *why);
-            if (!s.keyframes.empty() && !d.isAnimatable()) return fail(id, "cannot have keyframes");
-            for (const Keyframe& k : s.keyframes) {
-                if (!CMTIME_IS_NUMERIC(k.time)) return fail(id, "a keyframe time is not a valid time");
-                if (auto why = valueProblem(d, k.value)) return fail(id, "keyframe: " + *why);
-            }
-        }
-        for (const ParameterState& s : states) {
-            Entry& e = *find(s.definition.parameterID);
-            e.definition.flags = s.definition.flags;
-            e.track.setConstant(s.value);
-            e.track.clearKeyframes();
-            for (const Keyframe& k : s.keyframes) e.track.setKeyframe(k.time, k.value);
-            changed.push_back(s.definition.parameterID);
+    std::unique_lock lock(mutex_);
+    for (const ParameterState& s : states) {
+        const FxParameterID id = s.definition.parameterID;
+        const Entry* e = find(id);
+        if (!e) return fail(id, "the effect declares no such parameter");
+        const ParameterDefinition& d = e->definition;
+        if (d.kind != s.definition.kind)
+            return fail(id, stringWithFormat("is a %s parameter, not %s", parameterKindName(d.kind).data(),
+                                             parameterKindName(s.definition.kind).data()));
+        if (!hasValue(d.kind)) return fail(id, "has no value");
+        if (auto why = valueProblem(d, s.value)) return fail(id, *why);
+        if (!s.keyframes.empty() && !d.isAnimatable()) return fail(id, "cannot have keyframes");
+        for (const Keyframe& k : s.keyframes) {
+            if (!CMTIME_IS_NUMERIC(k.time)) return fail(id, "a keyframe time is not a valid time");
+            if (auto why = valueProblem(d, k.value)) return fail(id, "keyframe: " + *why);
         }
     }
-    for (FxParameterID id : changed) notify(id);
+    for (const ParameterState& s : states) {
+        Entry& e = *find(s.definition.parameterID);
+        e.definition.flags = s.definition.flags;
+        e.track.setConstant(s.value);
+        e.track.clearKeyframes();
+        for (const Keyframe& k : s.keyframes) e.track.setKeyframe(k.time, k.value);
+    }
     return true;
 }

@@ -2,11 +2,9 @@
 // their flags and their values over time.
 //
 // Thread safety: every member may be called from any thread; readers run in parallel, writers
-// one at a time. No call into the plug-in or an observer happens while the store's lock is held,
-// so a push-button action or an observer may use the store again.
+// one at a time. The store never calls out (push-button actions are called by their caller).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -26,9 +24,6 @@ struct ParameterState {
 
 class ParameterStore {
 public:
-    // Called after a value or flag changed, with the parameter's identifier.
-    using ChangeObserver = std::function<void(FxParameterID)>;
-
     // Declares a parameter inside the group that is open. NO when the identifier is taken, or a
     // value-holding parameter's default does not conform to it.
     bool add(ParameterDefinition definition);
@@ -64,9 +59,6 @@ public:
     // value does not conform exactly or a keyframe time is not numeric.
     bool restore(const std::vector<ParameterState>& states, std::string* error);
 
-    // Set before the store is shared between threads.
-    void setChangeObserver(ChangeObserver observer) { observer_ = std::move(observer); }
-
 private:
     struct Entry {
         ParameterDefinition definition;
@@ -74,11 +66,9 @@ private:
     };
     Entry* find(FxParameterID parameterID);
     const Entry* find(FxParameterID parameterID) const;
-    void notify(FxParameterID parameterID) const;
 
     mutable std::shared_mutex mutex_;
     std::vector<FxParameterID> order_;
     std::unordered_map<FxParameterID, Entry> entries_;
     std::vector<FxParameterID> openGroups_;
-    ChangeObserver observer_;
 };

@@ -1,0 +1,22 @@
+// Renders a clip through the effect and writes the frames in order: one reading stage, the
+// effect's renders on several threads at once, one writing stage. At most `threads` + 2 frames
+// are in flight, so memory stays bounded whatever the clip's length.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "host/core/EffectSession.h"
+#include "host/core/FrameSource.h"
+#include "host/video/VideoWriter.h"
+
+struct RenderOptions {
+    int threads = 1;
+    const std::atomic<bool>* cancel = nullptr;
+    std::function<void(std::int64_t framesWritten)> onFrame;
+};
+
+// Renders every frame of the clip. NO when cancelled. Throws std::runtime_error when the clip
+// cannot be read, the effect fails a frame or the writer fails (VideoError).
+bool renderClip(EffectSession& session, FrameSource& clip, VideoWriter& writer, const RenderOptions& options);
