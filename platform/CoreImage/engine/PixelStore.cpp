@@ -1,0 +1,114 @@
+#include "CoreImage/engine/PixelStore.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+float halfToFloat(std::uint16_t h) {
+    const std::uint32_t sign = std::uint32_t(h & 0x8000) << 16;
+    const std::uint32_t exponent = (h >> 10) & 0x1f;
+    const std::uint32_t mantissa = h & 0x3ff;
+    if (exponent == 0) {
+        const float magnitude = std::ldexp(float(mantissa), -24);
+        return sign ? -magnitude : magnitude;
+    }
+    if (exponent == 31) return std::bit_cast<float>(sign | 0x7f800000u | (mantissa << 13));
+    return std::bit_cast<float>(sign | ((exponent + 112) << 23) | (mantissa << 13));
+}
+
+// Round to nearest even, as the hardware conversion does.
+std::uint16_t floatToHalf(float f) {
+    constexpr std::uint32_t f32Infinity = 255u << 23;
+    constexpr std::uint32_t f16Overflow = (127u + 16) << 23;
+    constexpr std::uint32_t denormMagic = ((127u - 15) + (23 - 10) + 1) << 23;
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+    const std::uint32_t sign = bits & 0x80000000u;
+    bits ^= sign;
+    std::uint32_t out;
+    if (bits >= f16Overflow) {
+        out = bits > f32Infinity ? 0x7e00 : 0x7c00;
+    } else if (bits < (113u << 23)) {
+        const float sum = std::bit_cast<float>(bits) + std::bit_cast<float>(denormMagic);
+        out = std::bit_cast<std::uint32_t>(sum) - denormMagic;
+    } else {
+        const std::uint32_t mantissaOdd = (bits >> 13) & 1;
+        bits += (std::uint32_t(15 - 127) << 23) + 0xfff;
+        bits += mantissaOdd;
+        out = bits >> 13;
+    }
+    return static_cast<std::uint16_t>(out | (sign >> 16));
+}
+
+namespace {
+
+std::size_t bytesPerPixel(PixelLayout layout) {
+    switch (layout) {
+    case PixelLayout::BGRA8: return 4;
+    case PixelLayout::RGBA16Float: return 8;
+    case PixelLayout::RGBA32Float: return 16;
+    }
+    return 0;
+}
+
+std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lrint(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+void readRow(PixelLayout layout, const std::uint8_t* in, float* out, std::int64_t count) {
+    switch (layout) {
+    case PixelLayout::BGRA8:
+        for (std::int64_t i = 0; i < count; ++i, in += 4, out += 4) {
+            constexpr float scale = 1.0f / 255.0f;
+            out[0] = float(in[2]) * scale;
+            out[1] = float(in[1]) * scale;
+            out[2] = float(in[0]) * scale;
+            out[3] = float(in[3]) * scale;
+        }
+        break;
+    case PixelLayout::RGBA16Float: {
+        const auto* halves = reinterpret_cast<const std::uint16_t*>(in);
+        for (std::int64_t i = 0; i < count * 4; ++i) out[i] = halfToFloat(halves[i]);
+        break;
+    }
+    case PixelLayout::RGBA32Float:
+        std::memcpy(out, in, static_cast<std::size_t>(count) * 16);
+        break;
+    }
+}
+
+void writeRow(PixelLayout layout, const float* in, std::uint8_t* out, std::int64_t count) {
+    switch (layout) {
+    case PixelLayout::BGRA8:
+        for (std::int64_t i = 0; i < count; ++i, in += 4, out += 4) {
+            out[0] = toByte(in[2]);
+            out[1] = toByte(in[1]);
+            out[2] = toByte(in[0]);
+            out[3] = toByte(in[3]);
+        }
+        break;
+    case PixelLayout::RGBA16Float: {
+        auto* halves = reinterpret_cast<std::uint16_t*>(out);
+        for (std::int64_t i = 0; i < count * 4; ++i) halves[i] = floatToHalf(in[i]);
+        break;
+    }
+    case PixelLayout::RGBA32Float:
+        std::memcpy(out, in, static_cast<std::size_t>(count) * 16);
+        break;
+    }
+}
+
+}  // namespace
+
+void readPixels(const PixelStore& store, const MutableTile& out) {
+    const std::size_t pixel = bytesPerPixel(store.layout);
+    for (std::int64_t y = out.rect.y0; y < out.rect.y1; ++y)
+        readRow(store.layout, store.base + std::size_t(y) * store.bytesPerRow + std::size_t(out.rect.x0) * pixel,
+                out.row(y), out.rect.width());
+}
+
+void writePixels(const TileView& tile, std::int64_t originX, std::int64_t originY, const PixelStore& store) {
+    const std::size_t pixel = bytesPerPixel(store.layout);
+    for (std::int64_t y = tile.rect.y0; y < tile.rect.y1; ++y)
+        writeRow(store.layout, tile.row(y),
+                 store.base + std::size_t(y - originY) * store.bytesPerRow + std::size_t(tile.rect.x0 - originX) * pixel,
+                 tile.rect.width());
+}

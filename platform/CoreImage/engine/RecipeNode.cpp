@@ -1,0 +1,8 @@
+#include "CoreImage/engine/RecipeNode.h"
+
+RecipeNode::RecipeNode(std::string name, std::vector<RecipeNodePtr> inputs, CGRect extent)
+    : name_(std::move(name)), inputs_(std::move(inputs)), extent_(extent), pixelExtent_(pixelCover(extent)) {}
+
+bool RecipeNode::isClearIn(const PixelRect& rect) const { return outsideExtent(rect); }
+
+std::optional<std::size_t> RecipeNode::passthroughInput(const PixelRect&) const { return std::nullopt; }

@@ -1,0 +1,54 @@
+// One step of an image recipe: an immutable node with inputs, an extent and a kernel that fills
+// an output rectangle from views of its inputs. Nodes are shared between recipes and images;
+// every member is a pure function of the node, so any number of threads may evaluate any node
+// at once.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "CoreGraphics/CGRectOps.h"
+#include "CoreImage/engine/ScratchArena.h"
+#include "CoreImage/engine/Tile.h"
+
+class RecipeNode;
+using RecipeNodePtr = std::shared_ptr<const RecipeNode>;
+
+class RecipeNode {
+public:
+    RecipeNode(std::string name, std::vector<RecipeNodePtr> inputs, CGRect extent);
+    virtual ~RecipeNode() = default;
+
+    const std::string& name() const { return name_; }
+    const std::vector<RecipeNodePtr>& inputs() const { return inputs_; }
+    // Outside its extent a node is clear (0, 0, 0, 0).
+    const CGRect& extent() const { return extent_; }
+    // The pixels that the extent touches; the renderer evaluates the kernel only inside them.
+    const PixelRect& pixelExtent() const { return pixelExtent_; }
+
+    // True only when every pixel of rect is known to be clear without evaluating anything.
+    virtual bool isClearIn(const PixelRect& rect) const;
+    // An input that equals this node pixel for pixel over rect, if any: the renderer then hands
+    // that input's pixels on instead of running the kernel.
+    virtual std::optional<std::size_t> passthroughInput(const PixelRect& rect) const;
+    // The input rectangle that the kernel reads to fill rect (empty when it reads nothing).
+    virtual PixelRect regionOfInterest(std::size_t input, const PixelRect& rect) const = 0;
+    // Fills every pixel of out. out.rect lies inside pixelExtent(); inputs[i] covers
+    // regionOfInterest(i, out.rect) exactly. The arena is the calling thread's, for scratch.
+    virtual void render(const MutableTile& out, std::span<const TileView> inputs, ScratchArena& arena) const = 0;
+    // How far beyond its output rectangle the kernel reads (pixels); used to choose tile sizes.
+    virtual std::int64_t reach() const { return 0; }
+
+protected:
+    // Default test of isClearIn: rect misses the extent.
+    bool outsideExtent(const PixelRect& rect) const { return rect.intersect(pixelExtent_).empty(); }
+
+private:
+    std::string name_;
+    std::vector<RecipeNodePtr> inputs_;
+    CGRect extent_;
+    PixelRect pixelExtent_;
+};

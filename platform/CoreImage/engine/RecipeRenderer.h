@@ -1,0 +1,41 @@
+// Evaluates recipes. A RecipePlan fixes the order of a recipe's nodes once; evaluate() then
+// fills any rectangle on the calling thread, pulling regions of interest from the root down
+// (each node's demand is the bounding box of what its consumers ask for) and running each
+// kernel once over its demand. Every pixel is a pure function of the recipe, so the result does
+// not depend on how a frame is cut into tiles.
+//
+// renderTiled() cuts a rectangle into tiles and evaluates them in parallel on the shared oneTBB
+// scheduler; each tile is evaluated and handed to the sink by one thread with that thread's
+// scratch arena, and tiles never share memory.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "CoreImage/engine/RecipeNode.h"
+
+class RecipePlan {
+public:
+    explicit RecipePlan(RecipeNodePtr root);
+
+    // The recipe's pixels over rect; the view lives until the arena's reset.
+    TileView evaluate(const PixelRect& rect, ScratchArena& arena) const;
+
+private:
+    RecipeNodePtr root_;
+    std::vector<const RecipeNode*> order_;         // every node once, consumers before producers
+    std::vector<std::vector<std::size_t>> inputs_;  // positions in order_ of each node's inputs
+};
+
+struct TileSize {
+    std::int64_t width = 256;
+    std::int64_t height = 128;
+};
+
+// Measured on 1080p recipes (bench/platform/CoreImage): 256 × 128 keeps a tile's buffers in L2
+// and leaves enough tiles to balance eight cores; recipes that reach far (large blurs) use
+// larger tiles so that the overlap their regions of interest add stays small.
+TileSize chooseTileSize(const RecipeNodePtr& root);
+
+void renderTiled(const RecipePlan& plan, const PixelRect& bounds, TileSize tileSize,
+                 const std::function<void(const TileView&)>& sink);

@@ -1,0 +1,27 @@
+// One premultiplied colour over an infinite extent; reads nothing.
+#pragma once
+
+#include <array>
+
+#include "CoreImage/engine/RecipeNode.h"
+
+class ConstantColorNode final : public RecipeNode {
+public:
+    explicit ConstantColorNode(std::array<float, 4> color)
+        : RecipeNode("constant colour", {}, CGRectInfinite), color_(color) {}
+
+    bool isClearIn(const PixelRect&) const override {
+        return color_[0] == 0 && color_[1] == 0 && color_[2] == 0 && color_[3] == 0;
+    }
+    PixelRect regionOfInterest(std::size_t, const PixelRect&) const override { return {}; }
+    void render(const MutableTile& out, std::span<const TileView>, ScratchArena&) const override {
+        for (std::int64_t y = out.rect.y0; y < out.rect.y1; ++y) {
+            float* p = out.row(y);
+            for (std::int64_t x = 0; x < out.rect.width(); ++x, p += 4)
+                for (int c = 0; c < 4; ++c) p[c] = color_[c];
+        }
+    }
+
+private:
+    std::array<float, 4> color_;
+};

@@ -1,0 +1,25 @@
+#include "CoreImage/engine/nodes/TransformNode.h"
+
+#include "CoreImage/engine/Sampling.h"
+
+TransformNode::TransformNode(RecipeNodePtr input, const CGAffineTransform& transform, const CGAffineTransform& inverse)
+    : RecipeNode("transform", {input}, CGRectApplyAffineTransform(input->extent(), transform)), inverse_(inverse) {}
+
+bool TransformNode::isClearIn(const PixelRect& rect) const {
+    return outsideExtent(rect) || inputs()[0]->isClearIn(regionOfInterest(0, rect));
+}
+
+PixelRect TransformNode::regionOfInterest(std::size_t, const PixelRect& rect) const {
+    const CGRect source = CGRectApplyAffineTransform(toCGRect(rect), inverse_);
+    return bilinearFootprint(CGRectGetMinX(source), CGRectGetMinY(source), CGRectGetMaxX(source), CGRectGetMaxY(source));
+}
+
+void TransformNode::render(const MutableTile& out, std::span<const TileView> inputs, ScratchArena&) const {
+    for (std::int64_t y = out.rect.y0; y < out.rect.y1; ++y) {
+        float* p = out.row(y);
+        for (std::int64_t x = out.rect.x0; x < out.rect.x1; ++x, p += 4) {
+            const CGPoint q = CGPointApplyAffineTransform({double(x) + 0.5, double(y) + 0.5}, inverse_);
+            sampleBilinear(inputs[0], q.x, q.y, p);
+        }
+    }
+}

@@ -1,0 +1,43 @@
+// CISourceInCompositing: R = S·Da, premultiplied. Reads both inputs over the output rectangle.
+// Extent: the intersection (outside either input the result is clear).
+#include "CoreImage/CIFilter.h"
+#include "CoreImage/filters/BuiltinFilters.h"
+
+namespace {
+
+class SourceInNode final : public RecipeNode {
+public:
+    SourceInNode(RecipeNodePtr source, RecipeNodePtr background)
+        : RecipeNode("CISourceInCompositing", {source, background},
+                     CGRectIntersection(source->extent(), background->extent())) {}
+
+    bool isClearIn(const PixelRect& rect) const override {
+        return outsideExtent(rect) || inputs()[0]->isClearIn(rect) || inputs()[1]->isClearIn(rect);
+    }
+    PixelRect regionOfInterest(std::size_t, const PixelRect& rect) const override { return rect; }
+
+    void render(const MutableTile& out, std::span<const TileView> in, ScratchArena&) const override {
+        for (std::int64_t y = out.rect.y0; y < out.rect.y1; ++y) {
+            const float* s = in[0].row(y);
+            const float* d = in[1].row(y);
+            float* r = out.row(y);
+            for (std::int64_t i = 0; i < out.rect.width() * 4; i += 4)
+                for (int c = 0; c < 4; ++c) r[i + c] = s[i + c] * d[i + 3];
+        }
+    }
+};
+
+std::shared_ptr<CIImage> makeOutput(const CIFilterValues& v) {
+    return std::make_shared<CIImage>(std::make_shared<SourceInNode>(v.image(kCIInputImageKey)->recipe(),
+                                                                    v.image(kCIInputBackgroundImageKey)->recipe()));
+}
+
+}  // namespace
+
+const CIFilterDefinition& sourceInCompositingFilter() {
+    static const CIFilterDefinition definition{"CISourceInCompositing",
+                                               {{kCIInputImageKey, CIInputKind::Image, {}},
+                                                {kCIInputBackgroundImageKey, CIInputKind::Image, {}}},
+                                               makeOutput};
+    return definition;
+}

@@ -1,0 +1,50 @@
+// CISourceOverCompositing: R = S + D·(1 − Sa), premultiplied. Reads both inputs over the output
+// rectangle; where one of them is clear the other is handed on. Extent: the union.
+#include "CoreImage/CIFilter.h"
+#include "CoreImage/filters/BuiltinFilters.h"
+
+namespace {
+
+class SourceOverNode final : public RecipeNode {
+public:
+    SourceOverNode(RecipeNodePtr source, RecipeNodePtr background)
+        : RecipeNode("CISourceOverCompositing", {source, background},
+                     CGRectUnion(source->extent(), background->extent())) {}
+
+    bool isClearIn(const PixelRect& rect) const override {
+        return outsideExtent(rect) || (inputs()[0]->isClearIn(rect) && inputs()[1]->isClearIn(rect));
+    }
+    std::optional<std::size_t> passthroughInput(const PixelRect& rect) const override {
+        if (inputs()[0]->isClearIn(rect)) return 1;
+        if (inputs()[1]->isClearIn(rect)) return 0;
+        return std::nullopt;
+    }
+    PixelRect regionOfInterest(std::size_t, const PixelRect& rect) const override { return rect; }
+
+    void render(const MutableTile& out, std::span<const TileView> in, ScratchArena&) const override {
+        for (std::int64_t y = out.rect.y0; y < out.rect.y1; ++y) {
+            const float* s = in[0].row(y);
+            const float* d = in[1].row(y);
+            float* r = out.row(y);
+            for (std::int64_t i = 0; i < out.rect.width() * 4; i += 4) {
+                const float keep = 1.0f - s[i + 3];
+                for (int c = 0; c < 4; ++c) r[i + c] = s[i + c] + d[i + c] * keep;
+            }
+        }
+    }
+};
+
+std::shared_ptr<CIImage> makeOutput(const CIFilterValues& v) {
+    return std::make_shared<CIImage>(std::make_shared<SourceOverNode>(v.image(kCIInputImageKey)->recipe(),
+                                                                      v.image(kCIInputBackgroundImageKey)->recipe()));
+}
+
+}  // namespace
+
+const CIFilterDefinition& sourceOverCompositingFilter() {
+    static const CIFilterDefinition definition{"CISourceOverCompositing",
+                                               {{kCIInputImageKey, CIInputKind::Image, {}},
+                                                {kCIInputBackgroundImageKey, CIInputKind::Image, {}}},
+                                               makeOutput};
+    return definition;
+}

@@ -1,0 +1,109 @@
+// Rendering into textures and pixel buffers: pixel formats, bounds, rows (no flip), command
+// buffers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "CoreImage/engine/PixelStore.h"
+#include "CoreImageTestSupport.h"
+#include "Metal/MTLCommandBuffer.h"
+#include "Metal/MTLCommandQueue.h"
+#include "Metal/MTLDevice.h"
+
+namespace {
+
+// Row y holds (x / 8, y / 8, 0.5, 1).
+Picture gradientPicture(std::int64_t w, std::int64_t h) {
+    return makePicture({0, 0, w, h}, [](std::int64_t x, std::int64_t y) { return RGBA{float(x) / 8, float(y) / 8, 0.5f, 1}; });
+}
+
+std::shared_ptr<MTLTexture> blankTexture(MTLPixelFormat format, std::size_t w, std::size_t h) {
+    return MTLCreateSystemDefaultDevice()->newTextureWithDescriptor(
+        MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, w, h, false));
+}
+
+struct TextureFormats : ::testing::TestWithParam<MTLPixelFormat> {};
+
+TEST_P(TextureFormats, ATextureRendersBackToItselfRowForRow) {
+    const MTLPixelFormat format = GetParam();
+    auto source = textureOf(gradientPicture(8, 8), format);
+    auto image = CIImage::imageWithMTLTexture(source, {{kCIImageColorSpace, CGColorSpaceCreateDeviceRGB()}});
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->extent(), CGRectMake(0, 0, 8, 8));
+    auto target = blankTexture(format, 8, 8);
+    CIContext::contextWithMTLDevice(source->device())->render(image, target, nullptr, image->extent(), CGColorSpaceCreateDeviceRGB());
+    for (std::size_t row = 0; row < 8; ++row)
+        ASSERT_EQ(std::memcmp(source->rowBytes(row), target->rowBytes(row), 8 * source->bytesPerPixel()), 0) << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFormats, TextureFormats,
+                         ::testing::Values(MTLPixelFormatBGRA8Unorm, MTLPixelFormatRGBA16Float, MTLPixelFormatRGBA32Float));
+
+TEST(RenderToTexture, BoundsPickTheImageRectangleThatLandsAtTexturePixelZero) {
+    auto image = imageOf(gradientPicture(16, 16));
+    auto target = blankTexture(MTLPixelFormatRGBA32Float, 4, 4);
+    CIContext::context()->render(image, target, nullptr, CGRectMake(10, 5, 20, 20), nullptr);
+    const Picture p = readTexture(*target);
+    EXPECT_THAT(p.at(0, 0), RGBANear(RGBA{10.f / 8, 5.f / 8, 0.5f, 1}, 0));
+    EXPECT_THAT(p.at(3, 3), RGBANear(RGBA{13.f / 8, 8.f / 8, 0.5f, 1}, 0));
+}
+
+TEST(RenderToTexture, WithACommandBufferRunsWhenTheBufferRuns) {
+    auto device = MTLCreateSystemDefaultDevice();
+    auto queue = device->newCommandQueue();
+    auto buffer = queue->commandBuffer();
+    auto target = blankTexture(MTLPixelFormatRGBA32Float, 2, 2);
+    CIContext::contextWithMTLDevice(device)->render(CIImage::imageWithColor(CIColor(0, 1, 0, 1)), target, buffer,
+                                                    CGRectMake(0, 0, 2, 2), CGColorSpaceCreateDeviceRGB());
+    EXPECT_THAT(readTexture(*target).at(1, 1), RGBANear(RGBA{0, 0, 0, 0}, 0));
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    EXPECT_EQ(buffer->status(), MTLCommandBufferStatusCompleted);
+    EXPECT_THAT(readTexture(*target).at(1, 1), RGBANear(RGBA{0, 1, 0, 1}, 0));
+}
+
+TEST(RenderToTexture, EightBitTargetsClampAndRound) {
+    auto target = blankTexture(MTLPixelFormatBGRA8Unorm, 1, 1);
+    CIContext::context()->render(CIImage::imageWithColor(CIColor(1.5, 0.5, -0.2, 1)), target, nullptr,
+                                 CGRectMake(0, 0, 1, 1), nullptr);
+    const std::uint8_t* p = target->rowBytes(0);
+    EXPECT_EQ(p[0], 0);    // blue clamps at 0
+    EXPECT_EQ(p[1], 128);  // 127.5 rounds to even
+    EXPECT_EQ(p[2], 255);  // red clamps at 1
+    EXPECT_EQ(p[3], 255);
+}
+
+TEST(RenderToPixelBuffer, WritesImageRowYIntoBufferRowY) {
+    CVPixelBufferRef buffer;
+    ASSERT_EQ(CVPixelBufferCreate(kCFAllocatorDefault, 8, 4, kCVPixelFormatType_32BGRA, std::nullopt, &buffer), kCVReturnSuccess);
+    CIContext::context()->render(imageOf(gradientPicture(8, 8)), buffer);
+    CVPixelBufferLockBaseAddress(buffer, kCVPixelBufferLock_ReadOnly);
+    const auto* base = static_cast<const std::uint8_t*>(CVPixelBufferGetBaseAddress(buffer));
+    for (std::size_t y = 0; y < 4; ++y) {
+        const std::uint8_t* pixel = base + y * CVPixelBufferGetBytesPerRow(buffer) + 3 * 4;
+        EXPECT_EQ(pixel[1], std::lrint(float(y) / 8 * 255)) << y;  // green holds the row
+        EXPECT_EQ(pixel[2], std::lrint(3.f / 8 * 255));           // red holds the column
+    }
+    CVPixelBufferUnlockBaseAddress(buffer, kCVPixelBufferLock_ReadOnly);
+}
+
+TEST(PixelStore, HalfFloatConversionMatchesTheCompilersRoundToNearestEven) {
+    for (std::uint32_t h = 0; h < 0x10000; ++h) {
+        _Float16 value;
+        const auto bits = std::uint16_t(h);
+        std::memcpy(&value, &bits, 2);
+        const float expected = float(value);
+        const float got = halfToFloat(bits);
+        if (std::isnan(expected)) ASSERT_TRUE(std::isnan(got)) << h;
+        else ASSERT_EQ(std::memcmp(&got, &expected, 4), 0) << h;
+    }
+    for (float f : {0.0f, -0.0f, 1.0f, 1.0f + 1.0f / 2048, 1.0f + 3.0f / 4096, 65504.0f, 65520.0f, 1e6f, -1e6f, 6e-8f,
+                    3e-8f, 2.98e-8f, 1e-5f, 0.333333f, INFINITY, -INFINITY}) {
+        const _Float16 reference = static_cast<_Float16>(f);
+        std::uint16_t expected;
+        std::memcpy(&expected, &reference, 2);
+        EXPECT_EQ(floatToHalf(f), expected) << f;
+    }
+}
+
+}  // namespace
