@@ -11,7 +11,6 @@
 //   that the frame went through the effect; the colour does not depend on it. Without a
 //   texture the span is transparent (0, 0, 0, 0).
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "Metal/PixelAccess.h"
@@ -43,9 +42,9 @@ void quadVertex(const VXArgumentTable* arguments, uint32_t vertexID, VXVertexOut
     out->varyings[1] = v.textureCoordinate[1];
 }
 
-int32_t nearestTexel(float coordinate, uint32_t size) {
-    const float t = std::floor(coordinate * static_cast<float>(size));
-    return static_cast<int32_t>(std::clamp(t, 0.0f, static_cast<float>(size - 1)));
+// Clamped first, so truncation is the floor (and stays a plain conversion).
+uint32_t nearestTexel(float coordinate, uint32_t size) {
+    return static_cast<uint32_t>(std::clamp(coordinate * static_cast<float>(size), 0.0f, static_cast<float>(size - 1)));
 }
 
 void nearestTexelFragment(const VXArgumentTable* arguments, const VXFragmentSpan* span, float* rgbaOut) {
@@ -61,8 +60,7 @@ void nearestTexelFragment(const VXArgumentTable* arguments, const VXFragmentSpan
     for (uint32_t k = 0; k < span->count; ++k) {
         const float u = span->varyings[0] + static_cast<float>(k) * span->varyingsStep[0];
         const float v = span->varyings[1] + static_cast<float>(k) * span->varyingsStep[1];
-        const VXFloat4 c = vxRead(texture, static_cast<uint32_t>(nearestTexel(u, texture.width)),
-                                  static_cast<uint32_t>(nearestTexel(v, texture.height)));
+        const VXFloat4 c = vxRead(texture, nearestTexel(u, texture.width), nearestTexel(v, texture.height));
         float* out = rgbaOut + 4 * k;
         out[0] = c.r * scale;
         out[1] = c.g * scale;

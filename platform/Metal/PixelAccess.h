@@ -1,10 +1,10 @@
 // Reading and writing one pixel of a texture view as RGBA floats, for every supported format.
 // Shared by the Metal stand-in (clears, render targets) and the shader library (kernels).
 // 8-bit values read as v / 255 and write as round(clamp(v, 0, 1) × 255), so a read followed by
-// a write gives the same byte back; half and float values pass unclamped.
+// a write gives the same byte back; half and float values pass unclamped, halves rounded to
+// nearest even. Everything is inline arithmetic (no library calls), since it runs per pixel.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -20,7 +20,49 @@ struct VXFloat4 {
 
 inline std::uint8_t vxUnormByte(float v) {
     const float clamped = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;  // NaN becomes 0
-    return static_cast<std::uint8_t>(std::lrintf(clamped * 255.0f));
+    return static_cast<std::uint8_t>(clamped * 255.0f + 0.5f);
+}
+
+inline float vxHalfToFloat(std::uint16_t h) {
+    const std::uint32_t sign = std::uint32_t{h & 0x8000u} << 16;
+    const std::uint32_t exponent = (h >> 10) & 0x1fu;
+    const std::uint32_t mantissa = h & 0x3ffu;
+    std::uint32_t bits;
+    if (exponent == 0) {
+        const float magnitude = static_cast<float>(mantissa) * 0x1p-24f;  // zero or subnormal, exact
+        std::memcpy(&bits, &magnitude, sizeof bits);
+        bits |= sign;
+    } else if (exponent == 31) {
+        bits = sign | 0x7f800000u | (mantissa << 13);  // infinity or NaN
+    } else {
+        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
+    }
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+inline std::uint16_t vxFloatToHalf(float f) {
+    std::uint32_t x;
+    std::memcpy(&x, &f, sizeof x);
+    const std::uint16_t sign = static_cast<std::uint16_t>((x >> 16) & 0x8000u);
+    x &= 0x7fffffffu;
+    if (x >= 0x47800000u) {  // 65536 and up, infinity, NaN (quiet, top payload kept)
+        return sign | (x > 0x7f800000u ? static_cast<std::uint16_t>(0x7e00u | ((x >> 13) & 0x3ffu)) : 0x7c00u);
+    }
+    if (x < 0x38800000u) {  // below 2^-14: a subnormal half; adding 0.5 lets the FPU round the bits
+        float magnitude;
+        std::memcpy(&magnitude, &x, sizeof magnitude);
+        magnitude += 0.5f;
+        std::uint32_t rounded;
+        std::memcpy(&rounded, &magnitude, sizeof rounded);
+        return sign | static_cast<std::uint16_t>(rounded - 0x3f000000u);
+    }
+    // Normal: rebias the exponent and round the 13 dropped bits to nearest even; a carry may
+    // run into the exponent, up to infinity, which is the right result.
+    const std::uint32_t odd = (x >> 13) & 1u;
+    x += 0xc8000fffu + odd;  // (15 - 127) << 23 plus the rounding bias, modulo 2^32
+    return sign | static_cast<std::uint16_t>(x >> 13);
 }
 
 inline VXFloat4 vxLoadPixel(const std::uint8_t* p, std::uint64_t format) {
@@ -28,9 +70,9 @@ inline VXFloat4 vxLoadPixel(const std::uint8_t* p, std::uint64_t format) {
     case MTLPixelFormatBGRA8Unorm:
         return {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, p[3] / 255.0f};
     case MTLPixelFormatRGBA16Float: {
-        _Float16 h[4];
+        std::uint16_t h[4];
         std::memcpy(h, p, sizeof h);
-        return {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2]), static_cast<float>(h[3])};
+        return {vxHalfToFloat(h[0]), vxHalfToFloat(h[1]), vxHalfToFloat(h[2]), vxHalfToFloat(h[3])};
     }
     case MTLPixelFormatRGBA32Float: {
         VXFloat4 v;
@@ -51,8 +93,7 @@ inline void vxStorePixel(std::uint8_t* p, std::uint64_t format, VXFloat4 v) {
         p[3] = vxUnormByte(v.a);
         break;
     case MTLPixelFormatRGBA16Float: {
-        const _Float16 h[4] = {static_cast<_Float16>(v.r), static_cast<_Float16>(v.g), static_cast<_Float16>(v.b),
-                               static_cast<_Float16>(v.a)};
+        const std::uint16_t h[4] = {vxFloatToHalf(v.r), vxFloatToHalf(v.g), vxFloatToHalf(v.b), vxFloatToHalf(v.a)};
         std::memcpy(p, h, sizeof h);
         break;
     }
