@@ -1,0 +1,85 @@
+#include "Vision/engine/BlazeFaceDetector.h"
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include <tbb/parallel_for.h>
+
+#include "Vision/engine/BlazeFaceNetwork.h"
+#include "Vision/engine/FaceBoxes.h"
+#include "Vision/engine/SmallFaceTiles.h"
+#include "Vision/engine/WeightedNms.h"
+
+namespace vn {
+namespace {
+
+constexpr float kMinScore = 0.6f;
+constexpr double kSuppressionIoU = 0.3;
+
+}  // namespace
+
+// Idle network instances; a run takes one per region and gives it back.
+struct BlazeFaceDetector::Pool {
+    std::vector<unsigned char> model;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<BlazeFaceNetwork>> idle;
+
+    std::unique_ptr<BlazeFaceNetwork> take() {
+        {
+            std::lock_guard lock(mutex);
+            if (!idle.empty()) {
+                auto net = std::move(idle.back());
+                idle.pop_back();
+                return net;
+            }
+        }
+        return std::make_unique<BlazeFaceNetwork>(model);
+    }
+    void giveBack(std::unique_ptr<BlazeFaceNetwork> net) {
+        std::lock_guard lock(mutex);
+        idle.push_back(std::move(net));
+    }
+};
+
+BlazeFaceDetector::BlazeFaceDetector(const std::string& modelPath) : pool_(std::make_unique<Pool>()) {
+    std::ifstream file(modelPath, std::ios::binary);
+    if (!file) throw EngineError("face model not found at " + modelPath);
+    pool_->model.assign(std::istreambuf_iterator<char>(file), {});
+    pool_->giveBack(pool_->take());  // fail here, not on the first frame, when the model is broken
+}
+
+BlazeFaceDetector::~BlazeFaceDetector() = default;
+
+std::vector<DetectedFace> BlazeFaceDetector::detect(const cv::Mat& bgr) {
+    std::vector<cv::Rect> regions{cv::Rect(0, 0, bgr.cols, bgr.rows)};
+    for (const cv::Rect& tile : smallFaceTiles(bgr.size())) regions.push_back(tile);
+
+    std::vector<std::vector<DetectedFace>> found(regions.size());
+    tbb::parallel_for(std::size_t{0}, regions.size(), [&](std::size_t i) {
+        auto net = pool_->take();
+        const cv::Rect& region = regions[i];
+        std::vector<DetectedFace> candidates;
+        try {
+            candidates = net->candidates(bgr(region), kMinScore);
+        } catch (...) {
+            pool_->giveBack(std::move(net));
+            throw;
+        }
+        pool_->giveBack(std::move(net));
+        for (DetectedFace& face : candidates) {
+            if (i > 0 && cutByTileEdge(face.box, region, bgr.size())) continue;
+            face.box.x += region.x;
+            face.box.y += region.y;
+            found[i].push_back(face);
+        }
+    });
+
+    std::vector<DetectedFace> all;
+    for (auto& list : found) all.insert(all.end(), list.begin(), list.end());
+    std::vector<DetectedFace> faces = dropContainedFaces(weightedNonMaxSuppression(std::move(all), kSuppressionIoU));
+    for (DetectedFace& face : faces) face.box = platformBoxFromLandmarkBox(landmarkBoxFromBlazeFace(face.box));
+    return faces;
+}
+
+}  // namespace vn

@@ -1,0 +1,101 @@
+#include "Vision/engine/BlazeFaceNetwork.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/dnn.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace vn {
+namespace {
+
+// Anchors of the two output layers: a 16x16 grid with 2 anchors a cell (stride 16), then an 8x8
+// grid with 6 anchors a cell (stride 32); unit-size anchors centred in their cells, row by row.
+struct Anchor {
+    float cx, cy;
+};
+
+std::vector<Anchor> layerAnchors(int grid, int perCell) {
+    std::vector<Anchor> anchors;
+    anchors.reserve(static_cast<std::size_t>(grid * grid * perCell));
+    for (int y = 0; y < grid; ++y)
+        for (int x = 0; x < grid; ++x)
+            for (int k = 0; k < perCell; ++k) anchors.push_back({(x + 0.5f) / grid, (y + 0.5f) / grid});
+    return anchors;
+}
+
+float sigmoid(float logit) { return 1.0f / (1.0f + std::exp(-std::clamp(logit, -100.0f, 100.0f))); }
+
+}  // namespace
+
+struct BlazeFaceNetwork::Impl {
+    cv::dnn::Net net;
+    std::vector<cv::String> outputNames;
+    const std::vector<Anchor> anchors16 = layerAnchors(16, 2);
+    const std::vector<Anchor> anchors8 = layerAnchors(8, 6);
+};
+
+BlazeFaceNetwork::BlazeFaceNetwork(const std::vector<unsigned char>& modelBytes) : impl_(std::make_unique<Impl>()) {
+    try {
+        impl_->net = cv::dnn::readNetFromONNX(reinterpret_cast<const char*>(modelBytes.data()), modelBytes.size());
+        impl_->outputNames = impl_->net.getUnconnectedOutLayersNames();
+    } catch (const cv::Exception& e) {
+        throw EngineError(std::string("face model unreadable: ") + e.what());
+    }
+    if (impl_->outputNames.size() != 4) throw EngineError("face model: expected 4 outputs");
+}
+
+BlazeFaceNetwork::~BlazeFaceNetwork() = default;
+
+std::vector<DetectedFace> BlazeFaceNetwork::candidates(const cv::Mat& bgr, float minScore) {
+    if (bgr.empty()) return {};
+    // Letterbox: scale the longer side to 256, centre, pad with black; RGB in [-1, 1], NHWC.
+    const double scale = double(kInputSize) / std::max(bgr.cols, bgr.rows);
+    const cv::Size fitted(std::max(1, int(std::lround(bgr.cols * scale))), std::max(1, int(std::lround(bgr.rows * scale))));
+    const cv::Point pad((kInputSize - fitted.width) / 2, (kInputSize - fitted.height) / 2);
+    cv::Mat letterboxed(kInputSize, kInputSize, CV_8UC3, cv::Scalar::all(0));
+    cv::resize(bgr, letterboxed(cv::Rect(pad, fitted)), fitted, 0, 0, cv::INTER_AREA);
+    cv::Mat input(kInputSize, kInputSize, CV_32FC3);
+    cv::cvtColor(letterboxed, letterboxed, cv::COLOR_BGR2RGB);
+    letterboxed.convertTo(input, CV_32F, 1.0 / 127.5, -1.0);
+    const int dims[] = {1, kInputSize, kInputSize, 3};
+    impl_->net.setInput(cv::Mat(4, dims, CV_32F, input.data));
+
+    std::vector<cv::Mat> outs;
+    try {
+        impl_->net.forward(outs, impl_->outputNames);
+    } catch (const cv::Exception& e) {
+        throw EngineError(std::string("face model failed: ") + e.what());
+    }
+    // Outputs by shape: scores (1 x n x 1) and regressors (1 x n x 16) for n = 512 and 384.
+    const cv::Mat* scores[2] = {};
+    const cv::Mat* boxes[2] = {};
+    for (const cv::Mat& o : outs) {
+        if (o.dims != 3) continue;
+        const int layer = o.size[1] == 512 ? 0 : o.size[1] == 384 ? 1 : -1;
+        if (layer < 0) continue;
+        (o.size[2] == 1 ? scores : boxes)[layer] = &o;
+    }
+    if (!scores[0] || !scores[1] || !boxes[0] || !boxes[1]) throw EngineError("face model: unexpected outputs");
+
+    std::vector<DetectedFace> found;
+    const std::vector<Anchor>* anchors[2] = {&impl_->anchors16, &impl_->anchors8};
+    for (int layer = 0; layer < 2; ++layer) {
+        const float* s = scores[layer]->ptr<float>();
+        const float* r = boxes[layer]->ptr<float>();
+        for (std::size_t i = 0; i < anchors[layer]->size(); ++i) {
+            const float score = sigmoid(s[i]);
+            if (score < minScore) continue;
+            const float* v = r + 16 * i;
+            const Anchor& a = (*anchors[layer])[i];
+            const double cx = a.cx * kInputSize + v[0], cy = a.cy * kInputSize + v[1];
+            const double w = v[2], h = v[3];
+            // Back from the letterbox to the picture's pixels.
+            found.push_back({cv::Rect2d((cx - w / 2 - pad.x) / scale, (cy - h / 2 - pad.y) / scale, w / scale, h / scale),
+                             score});
+        }
+    }
+    return found;
+}
+
+}  // namespace vn

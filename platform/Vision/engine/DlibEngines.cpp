@@ -1,0 +1,102 @@
+#include "Vision/engine/DlibEngines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include <dlib/image_processing.h>
+#include <dlib/image_processing/frontal_face_detector.h>
+#include <dlib/opencv/cv_image.h>
+#include <opencv2/imgproc.hpp>
+
+#include "Vision/engine/FaceBoxes.h"
+#include "Vision/engine/TrackerConfidence.h"
+
+namespace vn {
+namespace {
+
+// HOG cost grows with the picture; larger frames are scanned at this longer side.
+constexpr int kHogMaxSide = 1280;
+
+dlib::cv_image<unsigned char> dlibView(const cv::Mat& gray) { return dlib::cv_image<unsigned char>(gray); }
+
+dlib::drectangle toDlib(const cv::Rect2d& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
+cv::Rect2d fromDlib(const dlib::drectangle& r) { return {r.left(), r.top(), r.width(), r.height()}; }
+
+}  // namespace
+
+struct HogFaceDetector::Impl {
+    std::mutex mutex;
+    dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
+};
+
+HogFaceDetector::HogFaceDetector() : impl_(std::make_unique<Impl>()) {}
+HogFaceDetector::~HogFaceDetector() = default;
+
+std::vector<DetectedFace> HogFaceDetector::detect(const cv::Mat& gray) {
+    const double scale = std::min(1.0, double(kHogMaxSide) / std::max(gray.cols, gray.rows));
+    cv::Mat scanned = gray;
+    if (scale < 1) cv::resize(gray, scanned, cv::Size(), scale, scale, cv::INTER_AREA);
+    std::vector<dlib::rect_detection> found;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->detector(dlibView(scanned), found, 0.0);
+    }
+    std::vector<DetectedFace> faces;
+    for (const dlib::rect_detection& d : found) {
+        cv::Rect2d box = fromDlib(dlib::drectangle(d.rect));
+        box = cv::Rect2d(box.x / scale, box.y / scale, box.width / scale, box.height / scale);
+        // The detector's margin (0 at its threshold) as a 0.5-1 confidence.
+        const float confidence = float(std::clamp(0.5 + d.detection_confidence / 2, 0.5, 1.0));
+        faces.push_back({platformBoxFromLandmarkBox(landmarkBoxFromHog(box)), confidence});
+    }
+    return faces;
+}
+
+struct ShapePredictorLandmarks::Impl {
+    dlib::shape_predictor predictor;  // evaluation is const: safe from several threads
+};
+
+ShapePredictorLandmarks::ShapePredictorLandmarks(const std::string& modelPath) : impl_(std::make_unique<Impl>()) {
+    try {
+        dlib::deserialize(modelPath) >> impl_->predictor;
+    } catch (const std::exception& e) {
+        throw EngineError("landmark model unreadable at " + modelPath + ": " + e.what());
+    }
+    if (impl_->predictor.num_parts() != 68) throw EngineError("landmark model at " + modelPath + " is not a 68-point model");
+}
+
+ShapePredictorLandmarks::~ShapePredictorLandmarks() = default;
+
+FacePoints68 ShapePredictorLandmarks::landmarks(UprightImage& image, const cv::Rect2d& faceBox) {
+    const dlib::full_object_detection shape =
+        impl_->predictor(dlibView(image.gray()), dlib::rectangle(toDlib(landmarkBoxFromPlatformBox(faceBox))));
+    FacePoints68 points;
+    for (unsigned long i = 0; i < points.size(); ++i) points[i] = cv::Point2d(shape.part(i).x(), shape.part(i).y());
+    return points;
+}
+
+namespace {
+
+class CorrelationTracker final : public ObjectTracker {
+public:
+    CorrelationTracker(UprightImage& image, const cv::Rect2d& box) { tracker_.start_track(dlibView(image.gray()), toDlib(box)); }
+
+    TrackStep update(UprightImage& image) override {
+        const double psr = tracker_.update(dlibView(image.gray()));
+        return {fromDlib(tracker_.get_position()), confidence_.next(psr)};
+    }
+
+private:
+    dlib::correlation_tracker tracker_;
+    TrackerConfidence confidence_;
+};
+
+}  // namespace
+
+std::unique_ptr<ObjectTracker> CorrelationTrackerEngine::startTracking(UprightImage& image, const cv::Rect2d& box) {
+    if (box.width < 1 || box.height < 1) throw EngineError("cannot track an empty box");
+    return std::make_unique<CorrelationTracker>(image, box);
+}
+
+}  // namespace vn

@@ -1,0 +1,44 @@
+// The engines built on dlib: the HOG frontal face detector (fallback face rectangles), the
+// 68-point shape predictor and the correlation tracker. dlib stays inside DlibEngines.cpp, which
+// is compiled optimised in every build type.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Vision/engine/VNEngines.h"
+
+namespace vn {
+
+// Platform-shaped face boxes; thread-safe (one detector, serialised).
+class HogFaceDetector {
+public:
+    HogFaceDetector();
+    ~HogFaceDetector();
+    std::vector<DetectedFace> detect(const cv::Mat& gray);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// faceBox is a platform box; the predictor runs on the matching landmark box.
+class ShapePredictorLandmarks final : public FaceLandmarkEngine {
+public:
+    // Throws EngineError when the model cannot be read.
+    explicit ShapePredictorLandmarks(const std::string& modelPath);
+    ~ShapePredictorLandmarks() override;
+    FacePoints68 landmarks(UprightImage& image, const cv::Rect2d& faceBox) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+class CorrelationTrackerEngine final : public ObjectTrackerEngine {
+public:
+    std::unique_ptr<ObjectTracker> startTracking(UprightImage& image, const cv::Rect2d& box) override;
+};
+
+}  // namespace vn

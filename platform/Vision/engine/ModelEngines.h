@@ -1,0 +1,44 @@
+// The real engines: face rectangles from the BlazeFace network (revision 3) or the HOG detector
+// (older revisions, and in place of the network when its model cannot be loaded, said once on
+// the system log); landmarks from the shape predictor, loaded on first use.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Vision/engine/VNEngines.h"
+
+namespace vn {
+
+class BlazeFaceDetector;
+class HogFaceDetector;
+class ShapePredictorLandmarks;
+
+class ModelFaceRectangleEngine final : public FaceRectangleEngine {
+public:
+    explicit ModelFaceRectangleEngine(std::string modelPath);
+    ~ModelFaceRectangleEngine() override;
+    std::vector<DetectedFace> detectFaces(UprightImage& image, std::size_t revision) override;
+
+private:
+    std::string modelPath_;
+    std::once_flag networkOnce_, hogOnce_;
+    std::unique_ptr<BlazeFaceDetector> network_;  // null when the model could not be loaded
+    std::unique_ptr<HogFaceDetector> hog_;
+};
+
+class ModelLandmarkEngine final : public FaceLandmarkEngine {
+public:
+    explicit ModelLandmarkEngine(std::string modelPath);
+    ~ModelLandmarkEngine() override;
+    FacePoints68 landmarks(UprightImage& image, const cv::Rect2d& faceBox) override;
+
+private:
+    std::string modelPath_;
+    std::once_flag once_;
+    std::unique_ptr<ShapePredictorLandmarks> predictor_;
+    std::string loadError_;
+};
+
+}  // namespace vn

@@ -1,0 +1,79 @@
+#include "Vision/engine/RequestPerformer.h"
+
+#include <optional>
+
+#include <tbb/parallel_for.h>
+
+#include "Vision/VNTrackObjectRequest.h"
+#include "Vision/engine/PerformContext.h"
+#include "Vision/engine/PixelBufferPixels.h"
+
+namespace vn {
+namespace {
+
+struct Outcome {
+    std::vector<std::shared_ptr<VNObservation>> results;
+    std::optional<NSError> error;
+};
+
+NSError visionError(std::int64_t code, const std::string& text) { return NSError{VNErrorDomain, code, text}; }
+
+Outcome run(VNRequest& request, PerformContext& context) {
+    try {
+        return {request.perform(context), std::nullopt};
+    } catch (const EngineError& e) {
+        return {{}, visionError(e.code, e.what())};
+    } catch (const std::exception& e) {
+        return {{}, visionError(VNErrorOperationFailed, e.what())};
+    }
+}
+
+// Keeps the buffer's base address locked for the perform.
+struct ReadLock {
+    explicit ReadLock(const CVPixelBufferRef& b) : buffer(b) {
+        if (buffer) CVPixelBufferLockBaseAddress(buffer, kCVPixelBufferLock_ReadOnly);
+    }
+    ~ReadLock() {
+        if (buffer) CVPixelBufferUnlockBaseAddress(buffer, kCVPixelBufferLock_ReadOnly);
+    }
+    const CVPixelBufferRef& buffer;
+};
+
+}  // namespace
+
+bool performRequests(const std::vector<std::shared_ptr<VNRequest>>& requests, const CVPixelBufferRef& pixelBuffer,
+                     CGImagePropertyOrientation orientation, TrackerStore* trackers, NSError* error) {
+    ReadLock lock(pixelBuffer);
+    std::optional<UprightImage> image;
+    try {
+        image.emplace(storedPixels(pixelBuffer), orientation);
+    } catch (const EngineError& e) {
+        if (error) *error = visionError(e.code, e.what());
+        return false;
+    } catch (const std::invalid_argument& e) {
+        if (error) *error = visionError(VNErrorInvalidArgument, e.what());
+        return false;
+    }
+    PerformContext context{*image, currentEngines(), trackers};
+
+    std::vector<std::optional<Outcome>> tracked(requests.size());
+    if (trackers) {
+        tbb::parallel_for(std::size_t{0}, requests.size(), [&](std::size_t i) {
+            if (dynamic_cast<VNTrackObjectRequest*>(requests[i].get())) tracked[i] = run(*requests[i], context);
+        });
+    }
+
+    std::optional<NSError> first;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const std::shared_ptr<VNRequest>& request = requests[i];
+        if (!request) continue;
+        Outcome outcome = tracked[i] ? std::move(*tracked[i]) : run(*request, context);
+        request->setResults(std::move(outcome.results));
+        if (outcome.error && !first) first = outcome.error;
+        if (request->completionHandler()) request->completionHandler()(request, outcome.error ? &*outcome.error : nullptr);
+    }
+    if (first && error) *error = *first;
+    return !first;
+}
+
+}  // namespace vn

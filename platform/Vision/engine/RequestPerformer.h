@@ -1,0 +1,22 @@
+// The perform shared by both request handlers: reads the buffer once, runs the requests in
+// order and calls each completion handler right after its request, on the calling thread.
+// Tracking requests (sequence handler only) track in parallel before the walk. A request that
+// fails gets its error in its completion handler and no results; the perform then reports the
+// first error. A buffer or orientation that cannot be read fails the perform before any request.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "CoreVideo/CVPixelBuffer.h"
+#include "Vision/CGImagePropertyOrientation.h"
+#include "Vision/VNRequest.h"
+
+namespace vn {
+
+class TrackerStore;
+
+bool performRequests(const std::vector<std::shared_ptr<VNRequest>>& requests, const CVPixelBufferRef& pixelBuffer,
+                     CGImagePropertyOrientation orientation, TrackerStore* trackers, NSError* error);
+
+}  // namespace vn

@@ -1,0 +1,36 @@
+// One frame as the engines see it: the stored pixels turned upright (row 0 at the top) by the
+// orientation, with colour and grey versions made on first use. The lazy conversions are
+// thread-safe, so trackers of one frame may read it in parallel.
+#pragma once
+
+#include <mutex>
+
+#include <opencv2/core/mat.hpp>
+
+#include "Vision/CGImagePropertyOrientation.h"
+
+namespace vn {
+
+// The stored picture turned upright; throws std::invalid_argument for an unknown orientation.
+cv::Mat orientUpright(const cv::Mat& stored, CGImagePropertyOrientation orientation);
+
+class UprightImage {
+public:
+    // stored: 8-bit BGRA, BGR or grey pixels as they lie in memory (not copied; must outlive this).
+    UprightImage(cv::Mat stored, CGImagePropertyOrientation orientation);
+    // An image that is already upright BGR.
+    explicit UprightImage(cv::Mat uprightBGR);
+
+    cv::Size size() const { return size_; }
+    const cv::Mat& bgr();
+    const cv::Mat& gray();
+
+private:
+    cv::Mat stored_;
+    CGImagePropertyOrientation orientation_;
+    cv::Size size_;
+    cv::Mat bgr_, gray_;
+    std::once_flag bgrOnce_, grayOnce_;
+};
+
+}  // namespace vn

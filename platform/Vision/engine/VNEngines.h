@@ -1,0 +1,93 @@
+// The engines behind the Vision requests, and the seam that lets tests replace them.
+// Rectangles and points are in pixels of the upright image, y down. Every engine may be called
+// from several threads at once; one ObjectTracker is used by one thread at a time. Engines
+// report failure by throwing EngineError.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <opencv2/core/types.hpp>
+
+#include "Vision/engine/UprightImage.h"
+
+namespace vn {
+
+// code: the Vision error code the request fails with (3, operation failed, unless said).
+struct EngineError : std::runtime_error {
+    explicit EngineError(const std::string& message, std::int64_t errorCode = 3)
+        : std::runtime_error(message), code(errorCode) {}
+    std::int64_t code;
+};
+
+struct DetectedFace {
+    cv::Rect2d box;  // shaped like the platform's face boxes: brow to chin, cheek to cheek, forehead room
+    float confidence = 1;
+};
+
+// The common 68-point annotation, in image pixels.
+using FacePoints68 = std::array<cv::Point2d, 68>;
+
+struct TrackStep {
+    cv::Rect2d box;
+    float confidence = 0;  // 0-1; a track is worth keeping while above 0.3
+};
+
+class FaceRectangleEngine {
+public:
+    virtual ~FaceRectangleEngine() = default;
+    // revision: the face-rectangles request revision (3 the neural detector, 1 and 2 the older one).
+    virtual std::vector<DetectedFace> detectFaces(UprightImage& image, std::size_t revision) = 0;
+};
+
+class FaceLandmarkEngine {
+public:
+    virtual ~FaceLandmarkEngine() = default;
+    virtual FacePoints68 landmarks(UprightImage& image, const cv::Rect2d& faceBox) = 0;
+};
+
+class ObjectTracker {
+public:
+    virtual ~ObjectTracker() = default;
+    virtual TrackStep update(UprightImage& image) = 0;
+};
+
+class ObjectTrackerEngine {
+public:
+    virtual ~ObjectTrackerEngine() = default;
+    // A tracker that follows the object inside `box` of `image` from then on.
+    virtual std::unique_ptr<ObjectTracker> startTracking(UprightImage& image, const cv::Rect2d& box) = 0;
+};
+
+struct Engines {
+    std::shared_ptr<FaceRectangleEngine> faces;
+    std::shared_ptr<FaceLandmarkEngine> landmarks;
+    std::shared_ptr<ObjectTrackerEngine> trackers;
+};
+
+// The engines requests run on: the real models unless a test installed others.
+Engines currentEngines();
+// Replaces the engines for the whole process (tests); members left null stay the real ones.
+// Returns the engines installed before.
+Engines installEngines(Engines engines);
+// The real engines (made on first use).
+Engines realEngines();
+
+// Installs engines for one scope and puts the previous ones back at its end.
+class ScopedEngines {
+public:
+    explicit ScopedEngines(Engines engines) : previous_(installEngines(std::move(engines))) {}
+    ~ScopedEngines() { installEngines(previous_); }
+    ScopedEngines(const ScopedEngines&) = delete;
+    ScopedEngines& operator=(const ScopedEngines&) = delete;
+
+private:
+    Engines previous_;
+};
+
+}  // namespace vn

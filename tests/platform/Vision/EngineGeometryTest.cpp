@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+
+#include "Vision/VNFaceLandmarks.h"
+#include "Vision/engine/FaceBoxes.h"
+#include "Vision/engine/ImageGeometry.h"
+#include "Vision/engine/LandmarkConstellation.h"
+#include "Vision/engine/SmallFaceTiles.h"
+#include "Vision/engine/UprightImage.h"
+#include "Vision/engine/WeightedNms.h"
+
+namespace vn {
+namespace {
+
+TEST(UprightImage, EveryOrientationPlacesTheFirstStoredRowWhereItsTagSays) {
+    // A 3x2 stored picture (2 rows, 3 columns) with distinct values; where do stored (0,0) and
+    // (0,1) end up in the upright picture?
+    const cv::Mat stored = (cv::Mat_<uchar>(2, 3) << 1, 2, 3, 4, 5, 6);
+    struct Case {
+        CGImagePropertyOrientation orientation;
+        cv::Size upright;
+        cv::Point first, second;  // (x, y) in the upright picture
+    };
+    const Case cases[] = {
+        {kCGImagePropertyOrientationUp, {3, 2}, {0, 0}, {1, 0}},
+        {kCGImagePropertyOrientationUpMirrored, {3, 2}, {2, 0}, {1, 0}},
+        {kCGImagePropertyOrientationDown, {3, 2}, {2, 1}, {1, 1}},
+        {kCGImagePropertyOrientationDownMirrored, {3, 2}, {0, 1}, {1, 1}},
+        {kCGImagePropertyOrientationLeftMirrored, {2, 3}, {0, 0}, {0, 1}},
+        {kCGImagePropertyOrientationRight, {2, 3}, {1, 0}, {1, 1}},
+        {kCGImagePropertyOrientationRightMirrored, {2, 3}, {1, 2}, {1, 1}},
+        {kCGImagePropertyOrientationLeft, {2, 3}, {0, 2}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const cv::Mat up = orientUpright(stored, c.orientation);
+        EXPECT_EQ(up.size(), c.upright);
+        EXPECT_EQ(up.at<uchar>(c.first), 1);
+        EXPECT_EQ(up.at<uchar>(c.second), 2);
+        EXPECT_EQ(UprightImage(cv::Mat(2, 3, CV_8UC4), c.orientation).size(), c.upright);
+    }
+    EXPECT_THROW(orientUpright(stored, CGImagePropertyOrientation(9)), std::invalid_argument);
+}
+
+TEST(ImageGeometry, NormalizedBoxesHaveTheirOriginAtTheLowerLeft) {
+    const cv::Size image(200, 100);
+    const CGRect topLeft = normalizedRect(cv::Rect2d(0, 0, 50, 25), image);
+    EXPECT_EQ(topLeft, CGRectMake(0, 0.75, 0.25, 0.25));
+    const cv::Rect2d back = pixelRect(topLeft, image);
+    EXPECT_NEAR(back.y, 0, 1e-12);
+    EXPECT_NEAR(back.height, 25, 1e-12);
+    EXPECT_EQ(pointInBox({10, 20}, cv::Rect2d(10, 20, 40, 40)), CGPointMake(0, 1));
+}
+
+TEST(FaceBoxes, PlatformBoxIsALargerSquareRaisedForTheForeheadAndConvertsBack) {
+    const cv::Rect2d d(100, 100, 100, 100);
+    const cv::Rect2d p = platformBoxFromLandmarkBox(d);
+    EXPECT_GT(p.width, d.width);
+    EXPECT_LT(p.y, d.y - 0.2 * d.height);           // room above the brows
+    EXPECT_GE(p.y + p.height, d.y + d.height);      // chin inside
+    const cv::Rect2d again = landmarkBoxFromPlatformBox(p);
+    EXPECT_NEAR(again.x, d.x, 1e-9);
+    EXPECT_NEAR(again.y, d.y, 1e-9);
+    EXPECT_NEAR(again.width, d.width, 1e-9);
+}
+
+TEST(WeightedNms, MergesOverlapsByScoreAndKeepsSeparateFaces) {
+    std::vector<DetectedFace> in{{cv::Rect2d(0, 0, 10, 10), 0.9f},
+                                 {cv::Rect2d(2, 0, 10, 10), 0.3f},   // IoU 0.67 with the first
+                                 {cv::Rect2d(50, 50, 10, 10), 0.8f}};
+    const auto out = weightedNonMaxSuppression(in, 0.3);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_FLOAT_EQ(out[0].confidence, 0.9f);
+    EXPECT_NEAR(out[0].box.x, 0.3 * 2 / 1.2, 1e-6);
+    EXPECT_EQ(out[1].box, cv::Rect2d(50, 50, 10, 10));
+    // Overlap of exactly the threshold is not suppressed.
+    const double iou = intersectionOverUnion(cv::Rect2d(0, 0, 10, 10), cv::Rect2d(0, 0, 10, 3));
+    EXPECT_DOUBLE_EQ(iou, 0.3);
+    EXPECT_EQ(weightedNonMaxSuppression({{cv::Rect2d(0, 0, 10, 10), 1}, {cv::Rect2d(0, 0, 10, 3), 1}}, 0.3).size(), 2u);
+}
+
+TEST(WeightedNms, APartOfABetterFaceIsDropped) {
+    const auto kept = dropContainedFaces({{cv::Rect2d(0, 0, 10, 10), 0.9f},
+                                          {cv::Rect2d(4, 4, 10, 10), 0.7f},     // 36% inside: kept
+                                          {cv::Rect2d(2, -2, 6, 6), 0.6f}});   // 67% inside: dropped
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_FLOAT_EQ(kept[1].confidence, 0.7f);
+}
+
+TEST(SmallFaceTiles, LargeFramesGetOverlappingSquaresCoveringTheFrame) {
+    EXPECT_TRUE(smallFaceTiles({1024, 576}).empty());
+    const cv::Size hd(1920, 1080);
+    const auto tiles = smallFaceTiles(hd);
+    ASSERT_EQ(tiles.size(), 6u);
+    cv::Mat covered(hd, CV_8U, cv::Scalar(0));
+    for (const cv::Rect& t : tiles) {
+        EXPECT_EQ(t.width, 768);
+        EXPECT_EQ(t.height, 768);
+        covered(t).setTo(1);
+    }
+    EXPECT_EQ(cv::countNonZero(covered), hd.area());
+    EXPECT_GE(tiles[1].x, 0);
+    EXPECT_GE(tiles[0].x + tiles[0].width - tiles[1].x, 0.25 * 768);  // overlap
+
+    const cv::Rect inner(576, 312, 768, 768);  // a tile with neighbours on every side
+    EXPECT_TRUE(cutByTileEdge(cv::Rect2d(0, 300, 60, 60), inner, hd));
+    EXPECT_TRUE(cutByTileEdge(cv::Rect2d(740, 300, 60, 60), inner, hd));
+    EXPECT_FALSE(cutByTileEdge(cv::Rect2d(300, 740, 60, 60), inner, hd));  // its bottom is the frame's
+    EXPECT_FALSE(cutByTileEdge(cv::Rect2d(300, 300, 60, 60), inner, hd));
+    EXPECT_FALSE(cutByTileEdge(cv::Rect2d(0, 0, 60, 60), cv::Rect(0, 0, 768, 768), hd));  // frame corner
+}
+
+TEST(LandmarkConstellation, FollowsThe76PointOrder) {
+    FacePoints68 m;
+    for (int i = 0; i < 68; ++i) m[std::size_t(i)] = cv::Point2d(i, 2 * i);
+    const FacePoints76 p = constellationFrom68(m);
+    const std::pair<int, int> same[] = {{0, 36}, {5, 41}, {7, 42}, {12, 47}, {26, 27}, {30, 30}, {35, 27},
+                                        {38, 30}, {39, 48}, {42, 51}, {48, 57}, {50, 59}, {51, 60}, {58, 67},
+                                        {59, 0},  {63, 4},  {67, 8},  {71, 12}, {75, 16}, {14, 17}, {19, 21},
+                                        {20, 22}, {25, 26}};
+    for (const auto& [index, source] : same) EXPECT_EQ(p[std::size_t(index)], m[std::size_t(source)]) << index;
+    EXPECT_EQ(p[6], cv::Point2d(38.5, 77));   // mean of m36-m41
+    EXPECT_EQ(p[13], cv::Point2d(44.5, 89));  // mean of m42-m47
+    // Evenly spaced brow points resample evenly: 5 points to 6 steps of 0.8.
+    EXPECT_NEAR(p[15].x, 17.8, 1e-9);
+    EXPECT_NEAR(p[16].x, 18.6, 1e-9);
+}
+
+TEST(VNFaceLandmarks2D, RegionsTakeTheirPointsFromAllPoints) {
+    std::vector<CGPoint> all;
+    for (int i = 0; i < 76; ++i) all.push_back(CGPointMake(i / 100.0, 0.5));
+    const VNFaceLandmarks2D landmarks(all, CGRectMake(0.2, 0.4, 0.5, 0.2), 1);
+    const std::pair<const VNFaceLandmarks2D::Region*, std::vector<int>> regions[] = {
+        {&landmarks.leftEye(), {0, 1, 2, 3, 4, 5}},   {&landmarks.leftPupil(), {6}},
+        {&landmarks.rightPupil(), {13}},              {&landmarks.noseCrest(), {35, 36, 37, 38}},
+        {&landmarks.medianLine(), {35, 36, 37, 38, 30, 42, 48, 67}},
+    };
+    for (const auto& [region, indices] : regions) {
+        ASSERT_EQ((*region)->pointCount(), indices.size());
+        for (std::size_t k = 0; k < indices.size(); ++k)
+            EXPECT_EQ((*region)->normalizedPoints()[k], all[std::size_t(indices[k])]);
+    }
+    const std::size_t counts[] = {landmarks.faceContour()->pointCount(), landmarks.nose()->pointCount(),
+                                  landmarks.outerLips()->pointCount(), landmarks.innerLips()->pointCount(),
+                                  landmarks.leftEyebrow()->pointCount(), landmarks.rightEye()->pointCount()};
+    EXPECT_EQ(std::vector<std::size_t>(std::begin(counts), std::end(counts)), (std::vector<std::size_t>{17, 9, 12, 8, 6, 6}));
+    EXPECT_EQ(landmarks.allPoints()->pointCount(), 76u);
+    EXPECT_FALSE(landmarks.allPoints()->precisionEstimatesPerPoint().has_value());
+    const auto inImage = landmarks.leftPupil()->pointsInImageOfSize(CGSizeMake(100, 50));
+    EXPECT_NEAR(inImage[0].x, (0.2 + 0.06 * 0.5) * 100, 1e-9);
+    EXPECT_NEAR(inImage[0].y, (0.4 + 0.5 * 0.2) * 50, 1e-9);
+    EXPECT_THROW(VNFaceLandmarks2D(std::vector<CGPoint>(68), CGRect{}, 1), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace vn

@@ -1,0 +1,177 @@
+// The real engines on real pictures (OpenCV's example data): faces found, boxes that cover the
+// face, orientation honoured, tracks that stay on a face through a shot and end at the cut.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "Vision/VNDetectFaceLandmarksRequest.h"
+#include "Vision/VNDetectFaceRectanglesRequest.h"
+#include "Vision/VNFaceLandmarks.h"
+#include "Vision/VNImageRequestHandler.h"
+#include "Vision/VNSequenceRequestHandler.h"
+#include "Vision/VNTrackObjectRequest.h"
+#include "Vision/engine/ModelEngines.h"
+#include "VisionTestImages.h"
+
+namespace {
+
+using namespace vision_test;
+
+std::vector<std::shared_ptr<VNFaceObservation>> facesIn(const CVPixelBufferRef& buffer, CGImagePropertyOrientation o,
+                                                        std::size_t revision = 3) {
+    auto request = std::make_shared<VNDetectFaceRectanglesRequest>();
+    request->setRevision(revision);
+    EXPECT_TRUE(VNImageRequestHandler(buffer, o, {}).performRequests(std::vector{request}, nullptr));
+    std::vector<std::shared_ptr<VNFaceObservation>> faces;
+    for (const auto& r : request->results()) faces.push_back(std::static_pointer_cast<VNFaceObservation>(r));
+    return faces;
+}
+
+CGPoint centre(const CGRect& r) { return CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r)); }
+double distance(CGPoint a, CGPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+std::vector<cv::Mat> megamindFrames() {
+    std::vector<cv::Mat> frames;
+    cv::VideoCapture video(exampleDataPath("Megamind.avi"));
+    for (cv::Mat frame; video.read(frame);) frames.push_back(frame.clone());
+    return frames;
+}
+
+// Frames that start a new shot: the mean absolute change of a small grey copy jumps.
+std::vector<bool> sceneCuts(const std::vector<cv::Mat>& frames) {
+    std::vector<bool> cut(frames.size(), false);
+    cv::Mat previous;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        cv::Mat small;
+        cv::cvtColor(frames[i], small, cv::COLOR_BGR2GRAY);
+        cv::resize(small, small, {64, 48}, 0, 0, cv::INTER_AREA);
+        small.convertTo(small, CV_32F);
+        cut[i] = !previous.empty() && cv::norm(small, previous, cv::NORM_L1) / double(small.total()) > 20;
+        previous = small;
+    }
+    return cut;
+}
+
+TEST(VisionModels, FindsMessisFaceAndItsDiscCoversTheWholeFace) {
+    const cv::Mat picture = loadPicture("messi5.jpg");
+    ASSERT_FALSE(picture.empty());
+    const auto buffer = pixelBufferShowing(picture, kCGImagePropertyOrientationDownMirrored);
+    const auto faces = facesIn(buffer, kCGImagePropertyOrientationDownMirrored);
+    ASSERT_GE(faces.size(), 1u);
+    const CGRect box = faces[0]->boundingBox();
+    // The face is near (240, 115) of 548 x 342, y down.
+    EXPECT_LT(distance(centre(box), CGPointMake(240.0 / 548, 1 - 115.0 / 342)), 0.05);
+
+    auto landmarks = std::make_shared<VNDetectFaceLandmarksRequest>();
+    landmarks->setInputFaceObservations(std::vector{faces[0]});
+    ASSERT_TRUE(VNImageRequestHandler(buffer, kCGImagePropertyOrientationDownMirrored, {})
+                    .performRequests(std::vector{landmarks}, nullptr));
+    const auto face = std::static_pointer_cast<VNFaceObservation>(landmarks->results().at(0));
+    // In pixels: every contour and brow point, and the hairline a third of the face above the
+    // brows, lie inside the disc inscribed in the box.
+    const CGSize size = CGSizeMake(picture.cols, picture.rows);
+    const auto points = face->landmarks()->allPoints()->pointsInImageOfSize(size);
+    const CGPoint c = CGPointMake(CGRectGetMidX(box) * size.width, CGRectGetMidY(box) * size.height);
+    const double radius = std::min(box.size.width * size.width, box.size.height * size.height) / 2;
+    for (std::size_t i = 14; i < 26; ++i) EXPECT_LT(distance(points[i], c), radius) << "brow " << i;
+    for (std::size_t i = 59; i < 76; ++i) EXPECT_LT(distance(points[i], c), radius) << "contour " << i;
+    const CGPoint brow = CGPointMake((points[16].x + points[22].x) / 2, (points[16].y + points[22].y) / 2);
+    const CGPoint hairline = CGPointMake(brow.x, brow.y + (brow.y - points[67].y) / 2);
+    EXPECT_LT(distance(hairline, c), radius);
+}
+
+TEST(VisionModels, EveryOrientationReportsTheSameUprightBox) {
+    const cv::Mat picture = loadPicture("messi5.jpg");
+    ASSERT_FALSE(picture.empty());
+    const auto reference = facesIn(pixelBufferShowing(picture), kCGImagePropertyOrientationUp);
+    ASSERT_FALSE(reference.empty());
+    for (auto o : {kCGImagePropertyOrientationUpMirrored, kCGImagePropertyOrientationDown,
+                   kCGImagePropertyOrientationRight, kCGImagePropertyOrientationLeftMirrored}) {
+        SCOPED_TRACE(o);
+        const auto faces = facesIn(pixelBufferShowing(picture, o), o);
+        ASSERT_FALSE(faces.empty());
+        EXPECT_LT(distance(centre(faces[0]->boundingBox()), centre(reference[0]->boundingBox())), 0.02);
+    }
+}
+
+TEST(VisionModels, FindsAFaceInEveryShownFrameOfTheClip) {
+    const auto frames = megamindFrames();
+    ASSERT_GT(frames.size(), 200u);
+    const auto cuts = sceneCuts(frames);
+    int checked = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (cv::mean(frames[i])[0] + cv::mean(frames[i])[1] + cv::mean(frames[i])[2] < 15 || cuts[i]) continue;
+        ++checked;
+        EXPECT_FALSE(facesIn(pixelBufferShowing(frames[i], kCGImagePropertyOrientationDownMirrored),
+                             kCGImagePropertyOrientationDownMirrored)
+                         .empty())
+            << "frame " << i;
+    }
+    EXPECT_GT(checked, 250);
+}
+
+TEST(VisionModels, ATrackStaysOnTheFaceThroughAShotAndEndsAtTheCut) {
+    const auto frames = megamindFrames();
+    const auto cuts = sceneCuts(frames);
+    std::size_t start = 0, end = 0;  // the shot's first frame and the next cut
+    for (std::size_t i = 1; i < cuts.size() && !end; ++i)
+        if (cuts[i]) (start && i > start + 30 ? end : start) = i;
+    ASSERT_GT(end, start + 30);
+
+    const auto first = facesIn(pixelBufferShowing(frames[start]), kCGImagePropertyOrientationUp);
+    ASSERT_FALSE(first.empty());
+    auto track = std::make_shared<VNTrackObjectRequest>(first[0]);
+    VNSequenceRequestHandler handler;
+    for (std::size_t i = start + 1; i < end; ++i) {
+        SCOPED_TRACE(i);
+        const auto buffer = pixelBufferShowing(frames[i]);
+        ASSERT_TRUE(handler.performRequests(std::vector{track}, buffer, kCGImagePropertyOrientationUp, nullptr));
+        const auto tracked = std::static_pointer_cast<VNDetectedObjectObservation>(track->results().at(0));
+        EXPECT_GT(tracked->confidence(), 0.3f);
+        // On a face the detector sees in this frame: centres within a quarter of the box.
+        bool onFace = false;
+        for (const auto& face : facesIn(buffer, kCGImagePropertyOrientationUp))
+            onFace |= distance(centre(face->boundingBox()), centre(tracked->boundingBox())) <
+                      0.25 * face->boundingBox().size.width;
+        EXPECT_TRUE(onFace);
+        track->setInputObservation(tracked);
+    }
+    float atCut = 1;
+    for (std::size_t i = end; i < end + 2; ++i) {
+        ASSERT_TRUE(handler.performRequests(std::vector{track}, pixelBufferShowing(frames[i]), kCGImagePropertyOrientationUp, nullptr));
+        track->setInputObservation(std::static_pointer_cast<VNDetectedObjectObservation>(track->results().at(0)));
+        atCut = std::min(atCut, track->results()[0]->confidence());
+    }
+    EXPECT_LE(atCut, 0.3f);
+}
+
+TEST(VisionModels, WithoutTheFaceModelTheHogDetectorStepsInAndTheLogSaysSoOnce) {
+    const auto frames = megamindFrames();
+    ASSERT_GT(frames.size(), 120u);
+    vn::ModelFaceRectangleEngine engine("/nonexistent/face_model.onnx");
+    vn::UprightImage image(frames[120]);
+    testing::internal::CaptureStderr();
+    const auto faces = engine.detectFaces(image, 3);
+    engine.detectFaces(image, 3);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(faces.empty());
+    EXPECT_NE(log.find("/nonexistent/face_model.onnx"), std::string::npos) << log;
+    EXPECT_NE(log.find("HOG"), std::string::npos);
+    EXPECT_EQ(log.find('\n'), log.rfind('\n'));  // one line
+}
+
+TEST(VisionModels, OlderRevisionsUseTheHogDetector) {
+    const auto frames = megamindFrames();
+    ASSERT_GT(frames.size(), 120u);
+    const auto faces = facesIn(pixelBufferShowing(frames[120]), kCGImagePropertyOrientationUp, 2);
+    const auto network = facesIn(pixelBufferShowing(frames[120]), kCGImagePropertyOrientationUp, 3);
+    ASSERT_FALSE(faces.empty());
+    ASSERT_FALSE(network.empty());
+    EXPECT_LT(distance(centre(faces[0]->boundingBox()), centre(network[0]->boundingBox())), 0.1);
+}
+
+}  // namespace
