@@ -102,6 +102,7 @@ void VideoWriter::State::open(const std::filesystem::path& path, const VideoWrit
         for (const char* name : kX26xPresets) choices += (choices.empty() ? "" : ", ") + std::string(name);
         fail("unknown preset \"" + settings.preset + "\" (choose " + choices + ")");
     }
+    if (settings.threads < 0) fail("thread count must not be negative");
     if (settings.crf < 0 || settings.crf > 51) fail("quality (crf) " + std::to_string(settings.crf) + " is outside 0-51");
     std::error_code error;
     if (std::filesystem::is_directory(target, error)) fail("is a directory");
@@ -157,7 +158,7 @@ void VideoWriter::State::openEncoder() {
     encoder->color_primaries = static_cast<AVColorPrimaries>(settings.color.primaries);
     encoder->color_trc = static_cast<AVColorTransferCharacteristic>(settings.color.transfer);
     encoder->color_range = AVCOL_RANGE_MPEG;
-    encoder->thread_count = 0;  // one per core; libx264 threads by frames
+    encoder->thread_count = settings.threads;
     if (output->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
     AVDictionary* options = nullptr;

@@ -31,6 +31,8 @@ struct VideoWriterSettings {
     // rate factor, 0 (lossless) to 51, lower is better; and the speed preset.
     int crf = 20;
     std::string preset = "veryfast";
+    // Encoder threads; 0 lets the encoder choose (libx264: 1.5 per core).
+    int threads = 0;
     // When set, this file's audio stream is copied into the output.
     std::optional<std::filesystem::path> audioSource;
 

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 }
 
 namespace {
@@ -73,7 +74,8 @@ void drawPicture(AVFrame* frame, const TestClipSpec& spec, int index) {
             if (spec.textured) {
                 const unsigned grain = (static_cast<unsigned>(x) * 73856093u) ^ (static_cast<unsigned>(y) * 19349663u) ^
                                        (static_cast<unsigned>(index) * 83492791u);
-                luma += ((x + 2 * index) % 256) / 4 + static_cast<int>(grain % 13);
+                const double wave = std::sin((x + 3 * index) / 23.0) * std::cos((y - 2 * index) / 17.0);
+                luma += 60 + static_cast<int>(50 * wave) + static_cast<int>(grain % 9);
             }
             const bool inside = x >= square.left && x < square.left + square.size && y >= square.top &&
                                 y < square.top + square.size;
@@ -128,10 +130,14 @@ void makeTestClip(const std::filesystem::path& path, const TestClipSpec& spec) {
         video.encoder->pix_fmt = AV_PIX_FMT_YUV420P;
         video.encoder->framerate = {spec.frameRate.num, spec.frameRate.den};
         video.encoder->time_base = av_inv_q(video.encoder->framerate);
-        video.encoder->gop_size = 12;
-        video.encoder->bit_rate = 0;
-        video.encoder->global_quality = 2 * FF_QP2LAMBDA;
-        video.encoder->flags |= AV_CODEC_FLAG_QSCALE;
+        video.encoder->gop_size = 2 * std::max(1, static_cast<int>(spec.frameRate.value()));
+        if (av_opt_find(video.encoder->priv_data, "crf", nullptr, 0, 0)) {
+            av_opt_set(video.encoder->priv_data, "preset", "veryfast", 0);
+            av_opt_set(video.encoder->priv_data, "crf", "20", 0);
+        } else {
+            video.encoder->global_quality = 2 * FF_QP2LAMBDA;
+            video.encoder->flags |= AV_CODEC_FLAG_QSCALE;
+        }
         openTrack(video, output);
         video.stream->avg_frame_rate = video.encoder->framerate;
         video.frame->format = video.encoder->pix_fmt;

@@ -244,6 +244,7 @@ TEST(VideoWriter, UnusableOutputsAreOneClearError) {
         {folder / "out.mkv", with([](auto& s) { s.preset = "sluggish"; }), "unknown preset \"sluggish\" (choose ultrafast,"},
         {folder / "out.mkv", with([](auto& s) { s.crf = 60; }), "outside 0-51"},
         {folder / "out.mkv", with([](auto& s) { s.width = 63; }), "even width and height"},
+        {folder / "out.mkv", with([](auto& s) { s.threads = -1; }), "thread count"},
         {folder / "out.mkv", with([](auto& s) { s.audioSource = "/nonexistent.mkv"; }), "No such file or directory"},
     };
     for (const auto& c : cases) {
