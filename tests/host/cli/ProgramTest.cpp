@@ -1,0 +1,179 @@
+// The `vexilo` program run as a user runs it: a child process on generated clips.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "Foundation/NSPropertyListSerialization.h"
+#include "TestClip.h"
+#include "host/video/VideoReader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct ProgramRun {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Starts the program with its output into files in `folder`; `whileRunning` gets its pid.
+ProgramRun vexilo(const TempFolder& folder, const std::vector<std::string>& arguments,
+           const std::function<void(pid_t)>& whileRunning = {}) {
+    const fs::path out = folder / "stdout.txt", err = folder / "stderr.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        std::vector<char*> argv{const_cast<char*>(VEXILO_PROGRAM)};
+        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(VEXILO_PROGRAM, argv.data());
+        _exit(127);
+    }
+    if (whileRunning) whileRunning(pid);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ProgramRun r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+}
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Program : public testing::Test {
+protected:
+    TempFolder folder;
+    fs::path clip = folder / "clip.mp4";
+    void SetUp() override {
+        TestClipSpec spec;
+        spec.frames = 15;
+        makeTestClip(clip, spec);
+    }
+};
+}  // namespace
+
+TEST_F(Program, AppliesTheEffectKeepingPictureTimingAndSound) {
+    const ProgramRun r = vexilo(folder, {"apply", clip.string(), "-o", (folder / "out.mp4").string(), "--param",
+                                  "Render Type=Blur", "--quiet"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "Wrote " + (folder / "out.mp4").string() + " (15 frames)\n");
+    VideoReader in(clip), out(folder / "out.mp4");
+    EXPECT_EQ(out.info().width, in.info().width);
+    EXPECT_EQ(out.info().height, in.info().height);
+    EXPECT_EQ(out.info().frameRate, in.info().frameRate);
+    EXPECT_TRUE(out.info().hasAudio);
+    VideoFrame frame;
+    int frames = 0;
+    while (out.read(frame)) ++frames;
+    EXPECT_EQ(frames, 15);
+}
+
+// The analysis is kept in the project; a later render reads it and never analyses again.
+TEST_F(Program, RendersAgainFromASavedProjectWithoutAnalysing) {
+    const std::string project = (folder / "clip.vexilo").string();
+    ProgramRun r = vexilo(folder, {"analyze", clip.string(), "--project", project, "--verbose", "--param", "1002=2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("开始分析"), std::string::npos);  // the effect's start-analysis line
+    auto saved = NSPropertyListSerialization::propertyListWithContentsOfFile(project);
+    ASSERT_TRUE(saved);
+    bool hasAnalysis = false;
+    for (const auto& p : *valueForKey<NSArray>(*saved->get<NSDictionary>(), "Parameters")) {
+        const auto& entry = *p.get<NSDictionary>();
+        if (valueForKey<NSNumber>(entry, "ID")->longLongValue() == 1000)
+            hasAnalysis = valueForKey<NSDictionary>(entry, "Value")->count("Frame Duration") == 1;
+    }
+    EXPECT_TRUE(hasAnalysis);
+
+    r = vexilo(folder, {"render", clip.string(), "-o", (folder / "again.mp4").string(), "--project", project,
+                        "--verbose", "--quiet"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("开始分析"), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder / "again.mp4"));
+
+    r = vexilo(folder, {"params", "--project", project});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Analysis Interval          int      2"), std::string::npos) << r.out;
+}
+
+// Bad input of every kind: one line naming the problem, a non-zero status, no output file.
+TEST_F(Program, BadInputFailsWithOneLineAndNoOutput) {
+    std::ofstream(folder / "notes.txt") << "not a video\n";
+    const std::string full = slurp(clip);
+    std::ofstream(folder / "truncated.mp4", std::ios::binary) << full.substr(0, full.size() / 3);
+    std::ofstream(folder / "damaged.vexilo") << "<?xml version=\"1.0\"?><plist><dict><key>Format</key>";
+    const std::string out = (folder / "out.mp4").string();
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"apply", (folder / "missing.mp4").string(), "-o", out}, 1, "missing.mp4"},
+        {{"apply", (folder / "notes.txt").string(), "-o", out}, 1, "notes.txt"},
+        {{"apply", (folder / "truncated.mp4").string(), "-o", out}, 1, "truncated.mp4"},
+        {{"apply", clip.string(), "-o", (folder / "no" / "such" / "out.mp4").string()}, 1, "out.mp4"},
+        {{"apply", clip.string(), "-o", clip.string()}, 2, "is the input"},
+        {{"apply", clip.string(), "-o", out, "--param", "Sparkle=1"}, 2, "unknown parameter 'Sparkle'"},
+        {{"apply", clip.string(), "-o", out, "--param", "1501=500"}, 2, "500 is outside 0..100"},
+        {{"render", clip.string(), "-o", out, "--project", (folder / "damaged.vexilo").string()}, 1, "damaged.vexilo"},
+        {{"render", clip.string(), "-o", out, "--project", (folder / "none.vexilo").string()}, 1, "none.vexilo"},
+    };
+    const auto before = filesIn(folder.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ProgramRun r = vexilo(folder, c.arguments);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err.rfind("vexilo: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        auto after = filesIn(folder.path());
+        std::erase_if(after, [](const std::string& n) { return n == "stdout.txt" || n == "stderr.txt"; });
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST_F(Program, InterruptionLeavesNothingBehind) {
+    TestClipSpec spec;
+    spec.width = 640;
+    spec.height = 480;
+    spec.frames = 400;
+    spec.textured = true;
+    const fs::path longClip = folder / "long.mp4";
+    makeTestClip(longClip, spec);
+    const auto before = filesIn(folder.path());
+    const ProgramRun r = vexilo(folder, {"apply", longClip.string(), "-o", (folder / "out.mp4").string(), "--quiet"},
+                         [](pid_t pid) {
+                             std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                             kill(pid, SIGINT);
+                         });
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_EQ(r.err, "vexilo: interrupted; nothing was written\n");
+    auto after = filesIn(folder.path());
+    std::erase_if(after, [](const std::string& n) { return n == "stdout.txt" || n == "stderr.txt"; });
+    EXPECT_EQ(after, before);
+}
