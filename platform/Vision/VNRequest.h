@@ -1,11 +1,14 @@
 // The base of Vision requests: a completion handler, a revision and the results of the last
 // perform. A request handler runs the request and then calls its completion handler on the
-// calling thread, before the perform returns; a failed request gets its error and no results.
+// calling thread, before the perform returns. Results are absent before the first perform and
+// after a failed one; a perform that finds nothing gives an empty list.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Foundation/NSObject.h"
@@ -36,12 +39,12 @@ public:
     std::size_t revision() const { return revision_; }
     // Any value is kept; an unsupported one makes the perform fail.
     void setRevision(std::size_t revision) { revision_ = revision; }
-    const std::vector<std::shared_ptr<VNObservation>>& results() const { return results_; }
+    const std::optional<std::vector<std::shared_ptr<VNObservation>>>& results() const { return results_; }
 
     // Stand-in, for the request handlers: runs the request on one frame (throws vn::EngineError)
     // and stores what it found.
     virtual std::vector<std::shared_ptr<VNObservation>> perform(vn::PerformContext& context) = 0;
-    void setResults(std::vector<std::shared_ptr<VNObservation>> results) { results_ = std::move(results); }
+    void setResults(std::optional<std::vector<std::shared_ptr<VNObservation>>> results) { results_ = std::move(results); }
 
 protected:
     VNRequest(VNRequestCompletionHandler completionHandler, std::size_t defaultRevision)
@@ -50,5 +53,5 @@ protected:
 private:
     VNRequestCompletionHandler completionHandler_;
     std::size_t revision_;
-    std::vector<std::shared_ptr<VNObservation>> results_;
+    std::optional<std::vector<std::shared_ptr<VNObservation>>> results_;
 };

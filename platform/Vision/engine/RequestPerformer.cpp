@@ -12,7 +12,7 @@ namespace vn {
 namespace {
 
 struct Outcome {
-    std::vector<std::shared_ptr<VNObservation>> results;
+    std::optional<std::vector<std::shared_ptr<VNObservation>>> results;
     std::optional<NSError> error;
 };
 
@@ -22,9 +22,9 @@ Outcome run(VNRequest& request, PerformContext& context) {
     try {
         return {request.perform(context), std::nullopt};
     } catch (const EngineError& e) {
-        return {{}, visionError(e.code, e.what())};
+        return {std::nullopt, visionError(e.code, e.what())};
     } catch (const std::exception& e) {
-        return {{}, visionError(VNErrorOperationFailed, e.what())};
+        return {std::nullopt, visionError(VNErrorOperationFailed, e.what())};
     }
 }
 

@@ -1,7 +1,7 @@
 // The perform shared by both request handlers: reads the buffer once, runs the requests in
 // order and calls each completion handler right after its request, on the calling thread.
 // Tracking requests (sequence handler only) track in parallel before the walk. A request that
-// fails gets its error in its completion handler and no results; the perform then reports the
+// fails gets its error in its completion handler and no results (absent); the perform then reports the
 // first error. A buffer or orientation that cannot be read fails the perform before any request.
 #pragma once
 

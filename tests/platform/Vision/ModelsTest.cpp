@@ -27,7 +27,7 @@ std::vector<std::shared_ptr<VNFaceObservation>> facesIn(const CVPixelBufferRef& 
     request->setRevision(revision);
     EXPECT_TRUE(VNImageRequestHandler(buffer, o, {}).performRequests(std::vector{request}, nullptr));
     std::vector<std::shared_ptr<VNFaceObservation>> faces;
-    for (const auto& r : request->results()) faces.push_back(std::static_pointer_cast<VNFaceObservation>(r));
+    for (const auto& r : request->results().value_or(std::vector<std::shared_ptr<VNObservation>>{})) faces.push_back(std::static_pointer_cast<VNFaceObservation>(r));
     return faces;
 }
 
@@ -70,7 +70,7 @@ TEST(VisionModels, FindsMessisFaceAndItsDiscCoversTheWholeFace) {
     landmarks->setInputFaceObservations(std::vector{faces[0]});
     ASSERT_TRUE(VNImageRequestHandler(buffer, kCGImagePropertyOrientationDownMirrored, {})
                     .performRequests(std::vector{landmarks}, nullptr));
-    const auto face = std::static_pointer_cast<VNFaceObservation>(landmarks->results().at(0));
+    const auto face = std::static_pointer_cast<VNFaceObservation>(landmarks->results()->at(0));
     // In pixels: every contour and brow point, and the hairline a third of the face above the
     // brows, lie inside the disc inscribed in the box.
     const CGSize size = CGSizeMake(picture.cols, picture.rows);
@@ -130,7 +130,7 @@ TEST(VisionModels, ATrackStaysOnTheFaceThroughAShotAndEndsAtTheCut) {
         SCOPED_TRACE(i);
         const auto buffer = pixelBufferShowing(frames[i]);
         ASSERT_TRUE(handler.performRequests(std::vector{track}, buffer, kCGImagePropertyOrientationUp, nullptr));
-        const auto tracked = std::static_pointer_cast<VNDetectedObjectObservation>(track->results().at(0));
+        const auto tracked = std::static_pointer_cast<VNDetectedObjectObservation>(track->results()->at(0));
         EXPECT_GT(tracked->confidence(), 0.3f);
         // On a face the detector sees in this frame: centres within a quarter of the box.
         bool onFace = false;
@@ -143,8 +143,8 @@ TEST(VisionModels, ATrackStaysOnTheFaceThroughAShotAndEndsAtTheCut) {
     float atCut = 1;
     for (std::size_t i = end; i < end + 2; ++i) {
         ASSERT_TRUE(handler.performRequests(std::vector{track}, pixelBufferShowing(frames[i]), kCGImagePropertyOrientationUp, nullptr));
-        track->setInputObservation(std::static_pointer_cast<VNDetectedObjectObservation>(track->results().at(0)));
-        atCut = std::min(atCut, track->results()[0]->confidence());
+        track->setInputObservation(std::static_pointer_cast<VNDetectedObjectObservation>(track->results()->at(0)));
+        atCut = std::min(atCut, (*track->results())[0]->confidence());
     }
     EXPECT_LE(atCut, 0.3f);
 }

@@ -58,14 +58,19 @@ TEST_F(VisionRequests, FaceRectanglesHandBackScriptedFacesAndCompleteBeforePerfo
         std::vector{request}, &error));
     EXPECT_EQ(done.calls, 1);
     EXPECT_FALSE(done.error);
-    ASSERT_EQ(request->results().size(), 2u);
-    auto face = std::dynamic_pointer_cast<VNFaceObservation>(request->results()[0]);
+    ASSERT_EQ(request->results()->size(), 2u);
+    auto face = std::dynamic_pointer_cast<VNFaceObservation>((*request->results())[0]);
     ASSERT_TRUE(face);
     expectRectNear(face->boundingBox(), a);
     EXPECT_FLOAT_EQ(face->confidence(), 0.75f);
     EXPECT_FALSE(face->landmarks());
-    EXPECT_NE(face->uuid(), request->results()[1]->uuid());
+    EXPECT_NE(face->uuid(), (*request->results())[1]->uuid());
     EXPECT_EQ(engines.faces->lastRevision(), 3u);
+
+    engines.faces->answer({});  // nothing found: an empty list, not absent results
+    ASSERT_TRUE(VNImageRequestHandler(frame, kCGImagePropertyOrientationUp, {}).performRequests(std::vector{request}, nullptr));
+    ASSERT_TRUE(request->results());
+    EXPECT_TRUE(request->results()->empty());
 }
 
 TEST_F(VisionRequests, DefaultFaceRectanglesRevisionFollowsTheSystemRelease) {
@@ -96,7 +101,7 @@ TEST_F(VisionRequests, AFailingRequestGetsItsErrorNoResultsAndFailsThePerform) {
         Scripted fresh;
         Completion done, after;
         auto failing = std::make_shared<VNDetectFaceRectanglesRequest>(done.handler());
-        failing->setResults({VNFaceObservation::observationWithBoundingBox(CGRectMake(0, 0, 1, 1))});
+        failing->setResults(std::vector<std::shared_ptr<VNObservation>>{VNFaceObservation::observationWithBoundingBox(CGRectMake(0, 0, 1, 1))});
         c.arrange(fresh, *failing);
         auto next = std::make_shared<VNDetectFaceRectanglesRequest>(after.handler());
         NSError error;
@@ -107,7 +112,7 @@ TEST_F(VisionRequests, AFailingRequestGetsItsErrorNoResultsAndFailsThePerform) {
         ASSERT_EQ(done.calls, 1);
         ASSERT_TRUE(done.error);
         EXPECT_EQ(done.error->code, c.code);
-        EXPECT_TRUE(failing->results().empty());
+        EXPECT_FALSE(failing->results());
         EXPECT_EQ(after.calls, 1);  // the next request still runs
         EXPECT_FALSE(after.error);
         EXPECT_EQ(fresh.faces->calls(), c.engineCalls + 1);
@@ -131,8 +136,8 @@ TEST_F(VisionRequests, LandmarksKeepTheInputFaceAndAddTheConstellation) {
     auto request = std::make_shared<VNDetectFaceLandmarksRequest>();
     request->setInputFaceObservations(std::vector{face});
     ASSERT_TRUE(VNImageRequestHandler(frame, kCGImagePropertyOrientationUp, {}).performRequests(std::vector{request}, nullptr));
-    ASSERT_EQ(request->results().size(), 1u);
-    auto result = std::dynamic_pointer_cast<VNFaceObservation>(request->results()[0]);
+    ASSERT_EQ(request->results()->size(), 1u);
+    auto result = std::dynamic_pointer_cast<VNFaceObservation>((*request->results())[0]);
     ASSERT_TRUE(result && result->landmarks());
     EXPECT_EQ(result->uuid(), face->uuid());
     EXPECT_EQ(result->boundingBox(), face->boundingBox());
@@ -149,14 +154,14 @@ TEST_F(VisionRequests, LandmarksWithoutInputFacesFindTheFacesThemselves) {
     engines.faces->answer({CGRectMake(0.1, 0.1, 0.3, 0.3), CGRectMake(0.6, 0.6, 0.3, 0.3)});
     auto request = std::make_shared<VNDetectFaceLandmarksRequest>();
     ASSERT_TRUE(VNImageRequestHandler(frame, kCGImagePropertyOrientationUp, {}).performRequests(std::vector{request}, nullptr));
-    ASSERT_EQ(request->results().size(), 2u);
-    EXPECT_NEAR(std::static_pointer_cast<VNFaceObservation>(request->results()[1])->boundingBox().origin.x, 0.6, 1e-9);
+    ASSERT_EQ(request->results()->size(), 2u);
+    EXPECT_NEAR(std::static_pointer_cast<VNFaceObservation>((*request->results())[1])->boundingBox().origin.x, 0.6, 1e-9);
     EXPECT_EQ(engines.landmarks->calls(), 2);
 
     engines.landmarks->setFailure("scripted");
     NSError error;
     EXPECT_FALSE(VNImageRequestHandler(frame, kCGImagePropertyOrientationUp, {}).performRequests(std::vector{request}, &error));
-    EXPECT_TRUE(request->results().empty());
+    EXPECT_FALSE(request->results());
 }
 
 TEST_F(VisionRequests, TrackingNeedsASequenceHandler) {
@@ -174,7 +179,7 @@ TEST_F(VisionRequests, ASequenceHandlerKeepsEachTrackUntilItsLastFrame) {
     const auto perform = [&] { return handler.performRequests(std::vector{request}, frame, kCGImagePropertyOrientationUp, nullptr); };
 
     ASSERT_TRUE(perform());
-    auto first = std::dynamic_pointer_cast<VNDetectedObjectObservation>(request->results().at(0));
+    auto first = std::dynamic_pointer_cast<VNDetectedObjectObservation>(request->results()->at(0));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->uuid(), detected->uuid());
     expectRectNear(first->boundingBox(), detected->boundingBox());
@@ -182,18 +187,18 @@ TEST_F(VisionRequests, ASequenceHandlerKeepsEachTrackUntilItsLastFrame) {
 
     request->setInputObservation(first);  // continue
     ASSERT_TRUE(perform());
-    EXPECT_FLOAT_EQ(request->results().at(0)->confidence(), 0.8f);
+    EXPECT_FLOAT_EQ(request->results()->at(0)->confidence(), 0.8f);
     EXPECT_EQ(engines.trackers->started(), 1);
 
     ASSERT_TRUE(perform());  // input not the last result: starts anew
     EXPECT_EQ(engines.trackers->started(), 2);
-    EXPECT_FLOAT_EQ(request->results().at(0)->confidence(), 0.9f);
+    EXPECT_FLOAT_EQ(request->results()->at(0)->confidence(), 0.9f);
 
-    request->setInputObservation(std::static_pointer_cast<VNDetectedObjectObservation>(request->results()[0]));
+    request->setInputObservation(std::static_pointer_cast<VNDetectedObjectObservation>((*request->results())[0]));
     request->setLastFrame(true);
     ASSERT_TRUE(perform());  // tracks once more, then lets go of the tracker
-    EXPECT_FLOAT_EQ(request->results().at(0)->confidence(), 0.8f);
-    request->setInputObservation(std::static_pointer_cast<VNDetectedObjectObservation>(request->results()[0]));
+    EXPECT_FLOAT_EQ(request->results()->at(0)->confidence(), 0.8f);
+    request->setInputObservation(std::static_pointer_cast<VNDetectedObjectObservation>((*request->results())[0]));
     ASSERT_TRUE(perform());
     EXPECT_EQ(engines.trackers->started(), 3);
 }
@@ -213,9 +218,9 @@ TEST_F(VisionRequests, SeveralTracksUpdateInOnePerformAndCompleteInOrder) {
     NSError error;
     EXPECT_FALSE(handler.performRequests(requests, frame, kCGImagePropertyOrientationUp, &error));  // the third fails
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
-    EXPECT_FLOAT_EQ(requests[0]->results().at(0)->confidence(), 0.3f);
-    EXPECT_FLOAT_EQ(requests[1]->results().at(0)->confidence(), 1.0f);
-    EXPECT_TRUE(requests[2]->results().empty());
+    EXPECT_FLOAT_EQ(requests[0]->results()->at(0)->confidence(), 0.3f);
+    EXPECT_FLOAT_EQ(requests[1]->results()->at(0)->confidence(), 1.0f);
+    EXPECT_FALSE(requests[2]->results());
     EXPECT_EQ(engines.trackers->updates(), 3);
 }
 
