@@ -51,7 +51,13 @@ std::size_t bytesPerPixel(PixelLayout layout) {
     return 0;
 }
 
-std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lrint(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+// Clamped (NaN to 0) and rounded to nearest even: adding and removing 1.5·2^23 leaves the
+// rounded value (a plain add, where lrintf is a library call).
+std::uint8_t toByte(float v) {
+    const float clamped = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+    constexpr float magic = 12582912.0f;
+    return static_cast<std::uint8_t>(static_cast<int>((clamped * 255.0f + magic) - magic));
+}
 
 void readRow(PixelLayout layout, const std::uint8_t* in, float* out, std::int64_t count) {
     switch (layout) {

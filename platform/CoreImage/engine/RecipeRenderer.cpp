@@ -126,7 +126,7 @@ TileSize chooseTileSize(const RecipeNodePtr& root) {
     collectPostOrder(root.get(), seen, nodes);
     std::int64_t reach = 0;
     for (const RecipeNode* node : nodes) reach = std::max(reach, node->reach());
-    if (reach > 32) return {512, 512};
+    if (reach > 32) return {256, 256};
     return {};
 }
 

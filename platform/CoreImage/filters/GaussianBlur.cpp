@@ -4,16 +4,15 @@
 //
 // σ < 3: a true Gaussian, separable, taps to ±ceil(3σ), summed in a fixed order.
 // σ ≥ 3: three box passes per axis whose widths match σ² (Kovesi's almost-Gaussian, step-response
-// error under 1 %), O(1) per pixel whatever σ. The boxes run on values quantized to 2^-20 and held
-// as whole numbers in doubles, so running sums are exact and a pixel's value does not depend on
-// where the sum started: tiles stitch exactly.
+// error under 1 %), O(1) per pixel whatever σ, in exact arithmetic (BoxCascade.h) so that tiles
+// stitch exactly.
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "CoreImage/CIFilter.h"
+#include "CoreImage/engine/BoxCascade.h"
 #include "CoreImage/filters/BuiltinFilters.h"
 
 namespace {
@@ -21,12 +20,6 @@ namespace {
 constexpr double kBoxThreshold = 3.0;
 // Larger radii would only cost memory: at 1000 the blur already spans 6000 pixels.
 constexpr double kMaxSigma = 1000.0;
-constexpr double kFixedScale = 1048576.0;  // 2^20
-constexpr double kFixedLimit = 65536.0;    // inputs clamp to ±2^16, so sums stay below 2^53
-constexpr double kRoundMagic = 6755399441055744.0;  // 1.5·2^52: x + magic − magic rounds to nearest even
-
-double roundWhole(double x) { return (x + kRoundMagic) - kRoundMagic; }
-
 std::array<std::int64_t, 3> boxWidths(double sigma) {
     constexpr int n = 3;
     const double ideal = std::sqrt(12 * sigma * sigma / n + 1);
@@ -76,88 +69,32 @@ private:
     void renderTaps(const MutableTile& out, const TileView& in, ScratchArena& arena) const {
         const std::int64_t width = out.rect.width(), rows = out.rect.height() + 2 * reach_;
         const std::size_t taps = taps_.size();
-        // Horizontal pass over every input row the vertical pass needs.
+        // Horizontal pass over every input row the vertical pass needs. Taps run in the outer
+        // loop so the inner one runs across pixels; each pixel still sums its taps in order.
         float* horizontal = arena.allocate<float>(std::size_t(rows * width * 4));
         for (std::int64_t j = 0; j < rows; ++j) {
             const float* source = in.row(in.rect.y0 + j);
             float* target = horizontal + j * width * 4;
-            for (std::int64_t i = 0; i < width * 4; ++i) {
-                float sum = 0;
-                for (std::size_t k = 0; k < taps; ++k) sum += taps_[k] * source[i + std::int64_t(k) * 4];
-                target[i] = sum;
+            std::fill(target, target + width * 4, 0.0f);
+            for (std::size_t k = 0; k < taps; ++k) {
+                const float tap = taps_[k];
+                const float* shifted = source + std::int64_t(k) * 4;
+                for (std::int64_t i = 0; i < width * 4; ++i) target[i] += tap * shifted[i];
             }
         }
         for (std::int64_t y = 0; y < out.rect.height(); ++y) {
             float* target = out.row(out.rect.y0 + y);
-            for (std::int64_t i = 0; i < width * 4; ++i) {
-                float sum = 0;
-                for (std::size_t k = 0; k < taps; ++k) sum += taps_[k] * horizontal[(y + std::int64_t(k)) * width * 4 + i];
-                target[i] = sum;
+            std::fill(target, target + width * 4, 0.0f);
+            for (std::size_t k = 0; k < taps; ++k) {
+                const float tap = taps_[k];
+                const float* source = horizontal + (y + std::int64_t(k)) * width * 4;
+                for (std::int64_t i = 0; i < width * 4; ++i) target[i] += tap * source[i];
             }
         }
     }
 
     void renderBoxes(const MutableTile& out, const TileView& in, ScratchArena& arena) const {
-        const std::int64_t width = out.rect.width(), rows = out.rect.height() + 2 * reach_;
-        const std::int64_t inWidth = width + 2 * reach_;
-        // Horizontal: quantize a row, run the three boxes along it, keep the W values it leaves.
-        double* line = arena.allocate<double>(std::size_t(inWidth * 4));
-        double* columns = arena.allocate<double>(std::size_t(rows * width * 4));
-        for (std::int64_t j = 0; j < rows; ++j) {
-            const float* source = in.row(in.rect.y0 + j);
-            for (std::int64_t i = 0; i < inWidth * 4; ++i)
-                line[i] = roundWhole(std::clamp(double(source[i]), -kFixedLimit, kFixedLimit) * kFixedScale);
-            std::int64_t length = inWidth;
-            for (std::int64_t w : widths_) length = boxAlongRow(line, length, w);
-            std::memcpy(columns + j * width * 4, line, std::size_t(width) * 4 * sizeof(double));
-        }
-        // Vertical: the same boxes down the columns, in place, a whole row of sums at a time.
-        const std::int64_t stride = width * 4;
-        std::int64_t length = rows;
-        double* sums = arena.allocate<double>(std::size_t(stride));
-        for (std::int64_t w : widths_) length = boxDownColumns(columns, length, stride, w, sums);
-        for (std::int64_t y = 0; y < out.rect.height(); ++y) {
-            float* target = out.row(out.rect.y0 + y);
-            const double* source = columns + y * stride;
-            for (std::int64_t i = 0; i < stride; ++i) target[i] = float(source[i] / kFixedScale);
-        }
-    }
-
-    // Box of width w along a row of RGBA whole numbers, in place; returns the new length.
-    static std::int64_t boxAlongRow(double* line, std::int64_t length, std::int64_t w) {
-        const double inverse = 1.0 / double(w);
-        double sum[4] = {0, 0, 0, 0};
-        for (std::int64_t i = 0; i < w; ++i)
-            for (int c = 0; c < 4; ++c) sum[c] += line[i * 4 + c];
-        const std::int64_t outLength = length - (w - 1);
-        for (std::int64_t i = 0; i < outLength; ++i) {
-            for (int c = 0; c < 4; ++c) {
-                const double leaving = line[i * 4 + c];
-                line[i * 4 + c] = roundWhole(sum[c] * inverse);
-                if (i + 1 < outLength) sum[c] += line[(i + w) * 4 + c] - leaving;
-            }
-        }
-        return outLength;
-    }
-
-    static std::int64_t boxDownColumns(double* rows, std::int64_t length, std::int64_t stride, std::int64_t w,
-                                       double* sum) {
-        const double inverse = 1.0 / double(w);
-        std::fill(sum, sum + stride, 0.0);
-        for (std::int64_t j = 0; j < w; ++j)
-            for (std::int64_t i = 0; i < stride; ++i) sum[i] += rows[j * stride + i];
-        const std::int64_t outLength = length - (w - 1);
-        for (std::int64_t j = 0; j < outLength; ++j) {
-            double* row = rows + j * stride;
-            const double* entering = rows + (j + w) * stride;
-            const bool more = j + 1 < outLength;
-            for (std::int64_t i = 0; i < stride; ++i) {
-                const double leaving = row[i];
-                row[i] = roundWhole(sum[i] * inverse);
-                if (more) sum[i] += entering[i] - leaving;
-            }
-        }
-        return outLength;
+        boxCascade(in, out, widths_, reach_, arena);
     }
 
     std::int64_t reach_;
