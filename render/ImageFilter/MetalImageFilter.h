@@ -5,6 +5,7 @@
 // with each call, never through the filter.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,10 +15,15 @@
 #include "CoreVideo/CVPixelBuffer.h"
 #include "FxPlug/FxImageTile.h"
 #include "Metal/MTKTextureLoader.h"
+#include "Metal/MTLComputeCommandEncoder.h"
 #include "Metal/MTLDevice.h"
 #include "Metal/MTLLibrary.h"
 #include "Metal/MTLTexture.h"
 #include "plugin/FxMyParaameter.h"
+#include "render/ImageFilter/EnlargeEyesUniform.h"
+
+// The landmark points of one face (76 in the vision framework's order), in texture pixels.
+using LandmarkPointList = std::vector<CGPoint>;
 
 class MetalImageFilter {
 public:
@@ -32,6 +38,30 @@ public:
     // (some statuses print a line, see the .cpp).
     CVPixelBufferRef pixelBufferFromImage(const std::shared_ptr<CIImage>& image) const;
 
+    // Compute passes: each returns a new texture of the input's size and format written by its
+    // kernel, or nothing when the kernel, its pipeline or a GPU object cannot be had.
+    // Marks every point of every list ("pelvor2").
+    std::shared_ptr<MTLTexture> drawMarkPoints(const std::shared_ptr<MTLTexture>& texture,
+                                               const std::vector<LandmarkPointList>& pointLists) const;
+    // Enlarges (or shrinks) the eyes of the first list ("enlargeEyesFragment").
+    std::shared_ptr<MTLTexture> enlargeEyes(const std::shared_ptr<MTLTexture>& texture,
+                                            const std::vector<LandmarkPointList>& pointLists,
+                                            const FxMyParaameter_toMetal& record) const;
+    // Slims the jaw of the first list on one side: p71 when side is true, p63 when false ("pelvor4").
+    std::shared_ptr<MTLTexture> slimFace(const std::shared_ptr<MTLTexture>& texture,
+                                         const std::vector<LandmarkPointList>& pointLists, bool side,
+                                         const FxMyParaameter_toMetal& record) const;
+
+    // The kernels' argument for one face; a list without exactly 76 points gives radius (100, 100)
+    // and zero positions with the record's intensity.
+    static EnlargeEyesUniform makeEnlargeEyesUniform(const LandmarkPointList& points, const FxMyParaameter_toMetal& record);
+    static EnlargeEyesUniform makeSlimFaceUniform(const LandmarkPointList& points, bool side,
+                                                  const FxMyParaameter_toMetal& record);
+
+    // The fixed grid of every pass: 16 × 16 threads per group, one group more than width ÷ 16
+    // and height ÷ 16 (also when they divide evenly).
+    static MTLSize threadgroupsFor(const MTLTexture& texture);
+
     const FxMyParaameter_toMetal& fx_P() const { return fx_P_; }
     const std::shared_ptr<MTLDevice>& device() const { return device_; }
     const std::shared_ptr<MTLLibrary>& library() const { return library_; }
@@ -40,6 +70,9 @@ public:
 
 private:
     MetalImageFilter() = default;
+    // The steps every compute pass shares; `setArguments` adds the pass's own arguments.
+    std::shared_ptr<MTLTexture> runComputePass(const char* kernelName, const std::shared_ptr<MTLTexture>& texture,
+                                               const std::function<void(MTLComputeCommandEncoder&)>& setArguments) const;
 
     FxMyParaameter_toMetal fx_P_;  // the defaults; operations take the render's own record
     std::shared_ptr<MTLDevice> device_;

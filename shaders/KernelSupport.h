@@ -1,0 +1,108 @@
+// What the compute kernels share: the part of a threadgroup inside the output, exact copies of
+// input pixels, bilinear sampling, and the row walk of a sampling warp. A kernel's output has
+// its input's size and format; input pixels that do not exist read as clear (0, 0, 0, 0).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "Metal/PixelAccess.h"
+#include "Metal/ShaderABI.h"
+
+namespace kernels {
+
+// Output pixels [x0, x1) × [y0, y1) of one threadgroup; empty when it lies past the output.
+struct PixelRect {
+    uint32_t x0, y0, x1, y1;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+inline PixelRect insideOutput(VXThreadRect t, const VXTextureArgument& out) {
+    return {std::min(t.x, out.width), std::min(t.y, out.height), std::min(t.x + t.width, out.width),
+            std::min(t.y + t.height, out.height)};
+}
+
+// Output pixels [x0, x1) of row y := the input's pixels, bit for bit when the formats agree.
+inline void copyPixels(const VXTextureArgument& in, const VXTextureArgument& out, uint32_t x0, uint32_t x1, uint32_t y) {
+    if (x0 >= x1) return;
+    const uint32_t readable = y < in.height ? std::clamp(in.width, x0, x1) : x0;
+    if (in.pixelFormat == out.pixelFormat) {
+        std::memcpy(vxPixelAddress(out, x0, y), vxPixelAddress(in, x0, y),
+                    (readable - x0) * MTLPixelFormatBytesPerPixel(out.pixelFormat));
+    } else {
+        for (uint32_t x = x0; x < readable; ++x) vxWrite(out, x, y, vxRead(in, x, y));
+    }
+    for (uint32_t x = readable; x < x1; ++x) vxWrite(out, x, y, {});
+}
+
+// The input at (x, y) in pixel coordinates (pixel i spans [i, i + 1)), interpolated between the
+// four nearest pixel centres, clamped to the edge.
+inline VXFloat4 sampleBilinear(const VXTextureArgument& in, float x, float y) {
+    if (!in.bytes || !in.width || !in.height) return {};
+    auto split = [](float c, uint32_t size, uint32_t* i0, uint32_t* i1, float* t) {
+        const float centred = c - 0.5f;
+        const float f = centred > 0.0f ? std::min(centred, static_cast<float>(size - 1)) : 0.0f;  // NaN: 0
+        *i0 = static_cast<uint32_t>(f);  // f ≥ 0: truncation is the floor
+        *i1 = std::min(*i0 + 1, size - 1);
+        *t = f - static_cast<float>(*i0);
+    };
+    uint32_t x0, x1, y0, y1;
+    float tx, ty;
+    split(x, in.width, &x0, &x1, &tx);
+    split(y, in.height, &y0, &y1, &ty);
+    const VXFloat4 a = vxRead(in, x0, y0), b = vxRead(in, x1, y0), c = vxRead(in, x0, y1), d = vxRead(in, x1, y1);
+    auto mix = [&](float p, float q, float r, float s) {
+        const float bottom = p + (q - p) * tx, top = r + (s - r) * tx;
+        return bottom + (top - bottom) * ty;
+    };
+    return {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b), mix(a.a, b.a, c.a, d.a)};
+}
+
+// A region that a warp may change, in pixel coordinates.
+struct Region {
+    float x0, y0, x1, y1;
+};
+
+// Writes the threadgroup's output: pixels whose centres lie outside every region are copied;
+// inside, warp(cx, cy, &sx, &sy) gives where the pixel samples the input (false: unchanged).
+template <class Warp>
+void warpThreadgroup(const VXArgumentTable* a, VXThreadRect t, const Region* regions, int regionCount, Warp warp) {
+    const VXTextureArgument& in = a->textures[0];
+    const VXTextureArgument& out = a->textures[1];
+    const PixelRect r = insideOutput(t, out);
+    if (r.empty()) return;
+    const uint32_t pixelBytes = static_cast<uint32_t>(MTLPixelFormatBytesPerPixel(out.pixelFormat));
+    for (uint32_t y = r.y0; y < r.y1; ++y) {
+        const float cy = static_cast<float>(y) + 0.5f;
+        // Columns whose centres may lie in a region crossing this row.
+        uint32_t lo = r.x1, hi = r.x0;
+        for (int k = 0; k < regionCount; ++k) {
+            const Region& g = regions[k];
+            if (!(cy >= g.y0 && cy <= g.y1) || !std::isfinite(g.x0) || !std::isfinite(g.x1)) continue;
+            const float first = std::clamp(g.x0 - 0.5f, static_cast<float>(r.x0), static_cast<float>(r.x1));
+            const float last = std::clamp(g.x1 + 0.5f, static_cast<float>(r.x0), static_cast<float>(r.x1));
+            lo = std::min(lo, static_cast<uint32_t>(first));
+            hi = std::max(hi, static_cast<uint32_t>(last));
+        }
+        if (lo >= hi) {
+            copyPixels(in, out, r.x0, r.x1, y);
+            continue;
+        }
+        copyPixels(in, out, r.x0, lo, y);
+        for (uint32_t x = lo; x < hi; ++x) {
+            float sx, sy;
+            if (warp(static_cast<float>(x) + 0.5f, cy, &sx, &sy)) {
+                vxWrite(out, x, y, sampleBilinear(in, sx, sy));
+            } else if (x < in.width && y < in.height && in.pixelFormat == out.pixelFormat) {
+                std::memcpy(vxPixelAddress(out, x, y), vxPixelAddress(in, x, y), pixelBytes);
+            } else {
+                copyPixels(in, out, x, x + 1, y);
+            }
+        }
+        copyPixels(in, out, hi, r.x1, y);
+    }
+}
+
+}  // namespace kernels
