@@ -68,12 +68,14 @@ std::unique_ptr<FileIo> FileIo::createBeside(const std::filesystem::path& target
     throw VideoError(target, "cannot create a temporary file beside it");
 }
 
-int FileIo::close() {
+int FileIo::close(bool sync) {
     int result = 0;
     if (context_) {
         if (context_->write_flag) {
             avio_flush(context_);
             result = context_->error;
+            // On disk before it is renamed into place, so a crash cannot leave an empty file there.
+            if (sync && result == 0 && ::fdatasync(descriptor_) != 0) result = AVERROR(errno);
         }
         av_freep(&context_->buffer);
         avio_context_free(&context_);

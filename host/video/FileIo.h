@@ -24,11 +24,15 @@ public:
 
     AVIOContext* context() const { return context_; }
     const std::filesystem::path& path() const { return path_; }
-    // Flushes and closes; returns an AVERROR when a write or the close failed, else 0.
-    int close();
+    // Flushes, syncs written data to disk and closes; returns an AVERROR when a write, the sync
+    // or the close failed, else 0.
+    int closeDurably() { return close(true); }
+    // Closes without waiting for the disk (reading, or a file about to be removed).
+    void close() { close(false); }
 
 private:
     FileIo(int descriptor, std::filesystem::path path, bool writing);
+    int close(bool sync);
 
     static int readPacket(void* opaque, std::uint8_t* buffer, int size);
     static int writePacket(void* opaque, std::uint8_t* buffer, int size);

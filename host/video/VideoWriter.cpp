@@ -229,7 +229,7 @@ void VideoWriter::State::finish() {
     encode(nullptr);
     if (audio) check(audio->copyUntil(output, std::nullopt, video->time_base), "cannot write");
     check(av_write_trailer(output), "cannot write");
-    check(io->close(), "cannot write");
+    check(io->closeDurably(), "cannot write");
     std::error_code error;
     std::filesystem::rename(io->path(), target, error);
     if (error) fail("cannot move the finished file into place: " + error.message());
