@@ -1,0 +1,72 @@
+// The Vision requests on real 1080p frames: detection, landmarks per face, tracker update per face.
+#include <benchmark/benchmark.h>
+
+#include "ClipFrames.h"
+#include "Vision/VNDetectFaceLandmarksRequest.h"
+#include "Vision/VNDetectFaceRectanglesRequest.h"
+#include "Vision/VNImageRequestHandler.h"
+#include "Vision/VNSequenceRequestHandler.h"
+#include "Vision/VNTrackObjectRequest.h"
+
+namespace {
+
+constexpr auto kBottomUp = kCGImagePropertyOrientationDownMirrored;
+
+const std::vector<CVPixelBufferRef>& frames() {
+    static const auto clip = vision_bench::clipFrames1080p(60);
+    return clip;
+}
+
+std::shared_ptr<VNFaceObservation> firstFace(const CVPixelBufferRef& frame) {
+    auto request = std::make_shared<VNDetectFaceRectanglesRequest>();
+    VNImageRequestHandler(frame, kBottomUp, {}).performRequests(std::vector{request}, nullptr);
+    if (!request->results() || request->results()->empty()) return nullptr;
+    return std::static_pointer_cast<VNFaceObservation>(request->results()->front());
+}
+
+void BM_FaceRectangles1080p(benchmark::State& state) {
+    if (frames().empty()) return state.SkipWithError("clip missing");
+    firstFace(frames()[0]);  // loads the model and fills the network pool
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto request = std::make_shared<VNDetectFaceRectanglesRequest>();
+        VNImageRequestHandler(frames()[i++ % frames().size()], kBottomUp, {}).performRequests(std::vector{request}, nullptr);
+        benchmark::DoNotOptimize(request->results());
+    }
+}
+BENCHMARK(BM_FaceRectangles1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LandmarksPerFace1080p(benchmark::State& state) {
+    if (frames().empty()) return state.SkipWithError("clip missing");
+    const auto face = firstFace(frames()[10]);
+    if (!face) return state.SkipWithError("no face");
+    const auto landmarksOnce = [&] {
+        auto request = std::make_shared<VNDetectFaceLandmarksRequest>();
+        request->setInputFaceObservations(std::vector{face});
+        VNImageRequestHandler(frames()[10], kBottomUp, {}).performRequests(std::vector{request}, nullptr);
+    };
+    landmarksOnce();  // loads the model
+    for (auto _ : state) {
+        auto request = std::make_shared<VNDetectFaceLandmarksRequest>();
+        request->setInputFaceObservations(std::vector{face});
+        VNImageRequestHandler(frames()[10], kBottomUp, {}).performRequests(std::vector{request}, nullptr);
+        benchmark::DoNotOptimize(request->results());
+    }
+}
+BENCHMARK(BM_LandmarksPerFace1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TrackerUpdatePerFace1080p(benchmark::State& state) {
+    if (frames().size() < 60) return state.SkipWithError("clip missing");
+    const auto face = firstFace(frames()[10]);
+    if (!face) return state.SkipWithError("no face");
+    VNSequenceRequestHandler handler;
+    auto request = std::make_shared<VNTrackObjectRequest>(face);
+    std::size_t i = 10;
+    for (auto _ : state) {
+        handler.performRequests(std::vector{request}, frames()[10 + i++ % 40], kBottomUp, nullptr);
+        request->setInputObservation(std::static_pointer_cast<VNDetectedObjectObservation>(request->results()->front()));
+    }
+}
+BENCHMARK(BM_TrackerUpdatePerFace1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
