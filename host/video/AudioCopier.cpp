@@ -14,11 +14,8 @@ AudioCopier::AudioCopier(const std::filesystem::path& source) : input_(source) {
         if (static_cast<int>(i) != index) input_.format()->streams[i]->discard = AVDISCARD_ALL;
     }
     start_ = input_.startOffset(source_->time_base);
-    packet_ = av_packet_alloc();
     if (!packet_) input_.fail("out of memory");
 }
-
-AudioCopier::~AudioCopier() { av_packet_free(&packet_); }
 
 void AudioCopier::addStream(AVFormatContext* output, const std::filesystem::path& target) {
     const AVCodecID codec = source_->codecpar->codec_id;
@@ -37,9 +34,9 @@ void AudioCopier::addStream(AVFormatContext* output, const std::filesystem::path
 }
 
 bool AudioCopier::fetch() {
-    while (input_.readPacket(packet_)) {
+    while (input_.readPacket(packet_.get())) {
         if (packet_->stream_index == source_->index) return true;
-        av_packet_unref(packet_);
+        av_packet_unref(packet_.get());
     }
     return false;
 }
@@ -57,11 +54,11 @@ int AudioCopier::copyUntil(AVFormatContext* output, std::optional<std::int64_t> 
         }
         const std::int64_t when = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pts;
         if (time && when != AV_NOPTS_VALUE && av_compare_ts(when, source_->time_base, *time, timeBase) > 0) break;
-        av_packet_rescale_ts(packet_, source_->time_base, target_->time_base);
+        av_packet_rescale_ts(packet_.get(), source_->time_base, target_->time_base);
         packet_->stream_index = target_->index;
         packet_->pos = -1;
         holding_ = false;
-        const int written = av_interleaved_write_frame(output, packet_);  // takes the packet's data
+        const int written = av_interleaved_write_frame(output, packet_.get());  // takes the packet's data
         if (written < 0) return written;
     }
     return 0;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "host/video/FfmpegSupport.h"
 #include "host/video/InputFile.h"
 
 class AudioCopier {
@@ -13,7 +14,6 @@ public:
     // The best audio stream of `source`; throws VideoError when `source` cannot be read or has
     // no audio.
     explicit AudioCopier(const std::filesystem::path& source);
-    ~AudioCopier();
     AudioCopier(const AudioCopier&) = delete;
     AudioCopier& operator=(const AudioCopier&) = delete;
 
@@ -31,7 +31,7 @@ private:
     InputFile input_;
     AVStream* source_ = nullptr;
     AVStream* target_ = nullptr;
-    AVPacket* packet_ = nullptr;
+    PacketPtr packet_{av_packet_alloc()};
     bool holding_ = false;  // packet_ holds a fetched packet not yet written
     bool finished_ = false;
     std::int64_t start_ = 0;

@@ -27,11 +27,6 @@ int rotationOf(const AVStream& stream) {
 
 struct VideoReader::State {
     State(const std::filesystem::path& path, Options options);
-    ~State() {
-        av_frame_free(&picture);
-        av_packet_free(&packet);
-        avcodec_free_context(&decoder);
-    }
 
     void describe();
     // Decodes the next picture into `picture`; false at the end of the stream.
@@ -43,9 +38,9 @@ struct VideoReader::State {
     Options options;
     VideoInfo info;
     AVStream* stream = nullptr;
-    AVCodecContext* decoder = nullptr;
-    AVPacket* packet = nullptr;
-    AVFrame* picture = nullptr;
+    CodecContextPtr decoder;
+    PacketPtr packet{av_packet_alloc()};
+    FramePtr picture{av_frame_alloc()};
     FrameConverter converter;
     bool pending = false;  // `picture` holds a decoded frame not yet delivered
     bool draining = false;
@@ -63,15 +58,13 @@ VideoReader::State::State(const std::filesystem::path& path, Options options) : 
     if (parameters->width <= 0 || parameters->height <= 0) input.fail("video stream has no picture size");
     const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
     if (!codec) input.fail(std::string("no decoder for its ") + avcodec_get_name(parameters->codec_id) + " video");
-    decoder = avcodec_alloc_context3(codec);
-    packet = av_packet_alloc();
-    picture = av_frame_alloc();
+    decoder.reset(avcodec_alloc_context3(codec));
     if (!decoder || !packet || !picture) input.fail("out of memory");
-    if (avcodec_parameters_to_context(decoder, parameters) < 0) input.fail("unusable video stream parameters");
+    if (avcodec_parameters_to_context(decoder.get(), parameters) < 0) input.fail("unusable video stream parameters");
     decoder->pkt_timebase = stream->time_base;
     decoder->thread_count = 0;  // one per core
     decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    const int opened = avcodec_open2(decoder, codec, nullptr);
+    const int opened = avcodec_open2(decoder.get(), codec, nullptr);
     if (opened < 0) input.fail("cannot decode its " + std::string(codec->name) + " video: " + ffmpegErrorText(opened));
 
     // Discard the other streams' packets in the demuxer.
@@ -114,7 +107,7 @@ void VideoReader::State::describe() {
 
 bool VideoReader::State::decodeNext() {
     for (;;) {
-        const int received = avcodec_receive_frame(decoder, picture);
+        const int received = avcodec_receive_frame(decoder.get(), picture.get());
         if (received == 0) return true;
         if (received == AVERROR_EOF) return false;
         if (received == AVERROR_INVALIDDATA) continue;  // a damaged frame; the next one may decode
@@ -122,14 +115,14 @@ bool VideoReader::State::decodeNext() {
         if (draining) return false;
 
         bool gotPacket = false;
-        while ((gotPacket = input.readPacket(packet)) && packet->stream_index != stream->index) av_packet_unref(packet);
+        while ((gotPacket = input.readPacket(packet.get())) && packet->stream_index != stream->index) av_packet_unref(packet.get());
         if (!gotPacket) {
             draining = true;
-            avcodec_send_packet(decoder, nullptr);
+            avcodec_send_packet(decoder.get(), nullptr);
             continue;
         }
-        const int sent = avcodec_send_packet(decoder, packet);
-        av_packet_unref(packet);
+        const int sent = avcodec_send_packet(decoder.get(), packet.get());
+        av_packet_unref(packet.get());
         // A damaged packet is skipped; the decoder conceals what it can, as players do.
         if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN)) {
             input.fail("cannot decode: " + ffmpegErrorText(sent));
@@ -165,7 +158,7 @@ bool VideoReader::read(VideoFrame& frame) {
     frame.timeValue = time * s.stream->time_base.num;
     frame.timeScale = s.stream->time_base.den;
     const int converted = s.converter.toBgra(*s.picture, frame);
-    av_frame_unref(s.picture);
+    av_frame_unref(s.picture.get());
     if (converted < 0) s.input.fail("cannot convert frame " + std::to_string(s.delivered) + ": " + ffmpegErrorText(converted));
     ++s.delivered;
     return true;

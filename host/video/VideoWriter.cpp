@@ -78,12 +78,12 @@ struct VideoWriter::State {
     std::filesystem::path target;
     VideoWriterSettings settings;
     AVFormatContext* output = nullptr;
-    AVCodecContext* encoder = nullptr;
+    CodecContextPtr encoder;
     AVStream* video = nullptr;
     std::unique_ptr<AudioCopier> audio;
     std::unique_ptr<FileIo> io;
-    AVFrame* picture = nullptr;
-    AVPacket* packet = nullptr;
+    FramePtr picture;
+    PacketPtr packet;
     FrameConverter converter;
     std::int64_t frames = 0;
     std::int64_t lastTime = 0;
@@ -109,6 +109,11 @@ void VideoWriter::State::open(const std::filesystem::path& path, const VideoWrit
 
     avformat_alloc_output_context2(&output, nullptr, nullptr, target.filename().c_str());
     if (!output) fail("unknown video file type; use a name ending in .mp4, .mov or .mkv");
+    // Formats that open files of their own (playlists, image sequences) would bypass the
+    // temporary file.
+    if (output->oformat->flags & AVFMT_NOFILE) {
+        fail(std::string("the ") + output->oformat->name + " format writes several files; choose .mp4, .mov or .mkv");
+    }
     openEncoder();
     addVideoStream();
     if (settings.audioSource) {
@@ -125,15 +130,15 @@ void VideoWriter::State::open(const std::filesystem::path& path, const VideoWrit
     av_dict_free(&options);
     check(header, "cannot write");
 
-    picture = av_frame_alloc();
-    packet = av_packet_alloc();
+    picture.reset(av_frame_alloc());
+    packet.reset(av_packet_alloc());
     if (!picture || !packet) fail("out of memory");
     picture->format = encoder->pix_fmt;
     picture->width = encoder->width;
     picture->height = encoder->height;
     picture->colorspace = encoder->colorspace;
     picture->color_range = encoder->color_range;
-    check(av_frame_get_buffer(picture, 0), "out of memory");
+    check(av_frame_get_buffer(picture.get(), 0), "out of memory");
 }
 
 void VideoWriter::State::openEncoder() {
@@ -146,7 +151,7 @@ void VideoWriter::State::openEncoder() {
     if (settings.width % 2 || settings.height % 2) {
         fail("yuv420p video needs an even width and height, not " + sizeText(settings.width, settings.height));
     }
-    encoder = avcodec_alloc_context3(codec);
+    encoder.reset(avcodec_alloc_context3(codec));
     if (!encoder) fail("out of memory");
     encoder->width = settings.width;
     encoder->height = settings.height;
@@ -164,7 +169,7 @@ void VideoWriter::State::openEncoder() {
     AVDictionary* options = nullptr;
     if (av_opt_find(encoder->priv_data, "crf", nullptr, 0, 0)) av_dict_set_int(&options, "crf", settings.crf, 0);
     if (av_opt_find(encoder->priv_data, "preset", nullptr, 0, 0)) av_dict_set(&options, "preset", settings.preset.c_str(), 0);
-    const int opened = avcodec_open2(encoder, codec, &options);
+    const int opened = avcodec_open2(encoder.get(), codec, &options);
     av_dict_free(&options);
     if (opened < 0) {
         fail("cannot start the " + settings.encoder + " encoder (preset \"" + settings.preset + "\", " +
@@ -175,7 +180,7 @@ void VideoWriter::State::openEncoder() {
 void VideoWriter::State::addVideoStream() {
     video = avformat_new_stream(output, nullptr);
     if (!video) fail("out of memory");
-    check(avcodec_parameters_from_context(video->codecpar, encoder), "cannot describe the video stream");
+    check(avcodec_parameters_from_context(video->codecpar, encoder.get()), "cannot describe the video stream");
     video->time_base = encoder->time_base;
     video->avg_frame_rate = encoder->framerate;
     video->r_frame_rate = encoder->framerate;
@@ -200,25 +205,25 @@ void VideoWriter::State::write(const VideoFrame& frame) {
     if (frames > 0 && time <= lastTime) {
         fail("frame times must increase (frame " + std::to_string(frames) + " at " + std::to_string(frame.seconds()) + " s)");
     }
-    check(av_frame_make_writable(picture), "out of memory");
+    check(av_frame_make_writable(picture.get()), "out of memory");
     check(converter.fromBgra(frame, *picture), "cannot convert the frame");
     picture->pts = time;
-    encode(picture);
+    encode(picture.get());
     lastTime = time;
     ++frames;
 }
 
 void VideoWriter::State::encode(const AVFrame* frame) {
-    check(avcodec_send_frame(encoder, frame), "cannot encode");
+    check(avcodec_send_frame(encoder.get(), frame), "cannot encode");
     for (;;) {
-        const int received = avcodec_receive_packet(encoder, packet);
+        const int received = avcodec_receive_packet(encoder.get(), packet.get());
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
         check(received, "cannot encode");
-        av_packet_rescale_ts(packet, encoder->time_base, video->time_base);
+        av_packet_rescale_ts(packet.get(), encoder->time_base, video->time_base);
         packet->stream_index = video->index;
         // Audio up to this packet first, so the muxer's interleaving queue stays short.
         if (audio && packet->dts != AV_NOPTS_VALUE) check(audio->copyUntil(output, packet->dts, video->time_base), "cannot write");
-        check(av_interleaved_write_frame(output, packet), "cannot write");
+        check(av_interleaved_write_frame(output, packet.get()), "cannot write");
     }
 }
 
@@ -238,9 +243,9 @@ void VideoWriter::State::finish() {
 }
 
 void VideoWriter::State::abort() noexcept {
-    av_frame_free(&picture);
-    av_packet_free(&packet);
-    avcodec_free_context(&encoder);
+    picture.reset();
+    packet.reset();
+    encoder.reset();
     avformat_free_context(output);
     output = nullptr;
     video = nullptr;

@@ -239,6 +239,8 @@ TEST(VideoWriter, UnusableOutputsAreOneClearError) {
         {folder / "file" / "out.mkv", good, "Not a directory"},
         {folder / "dir.mp4", good, "is a directory"},
         {folder / "out.xyz", good, "unknown video file type"},
+        {folder / "out.m3u8", good, "writes several files"},
+        {folder / "frame.png", good, "writes several files"},
         {folder / "out.mp4", good, "cannot hold the input's pcm_s16le audio"},
         {folder / "out.mkv", with([](auto& s) { s.encoder = "nonesuch"; }), "no video encoder named \"nonesuch\""},
         {folder / "out.mkv", with([](auto& s) { s.preset = "sluggish"; }), "unknown preset \"sluggish\" (choose ultrafast,"},
