@@ -39,8 +39,8 @@ inline void copyPixels(const VXTextureArgument& in, const VXTextureArgument& out
 
 // The input at (x, y) in pixel coordinates (pixel i spans [i, i + 1)), interpolated between the
 // four nearest pixel centres, clamped to the edge.
-inline VXFloat4 sampleBilinear(const VXTextureArgument& in, float x, float y) {
-    if (!in.bytes || !in.width || !in.height) return {};
+template <std::uint64_t Format>
+inline VXFloat4 sampleBilinearOf(const VXTextureArgument& in, float x, float y) {
     auto split = [](float c, uint32_t size, uint32_t* i0, uint32_t* i1, float* t) {
         const float centred = c - 0.5f;
         const float f = centred > 0.0f ? std::min(centred, static_cast<float>(size - 1)) : 0.0f;  // NaN: 0
@@ -52,12 +52,25 @@ inline VXFloat4 sampleBilinear(const VXTextureArgument& in, float x, float y) {
     float tx, ty;
     split(x, in.width, &x0, &x1, &tx);
     split(y, in.height, &y0, &y1, &ty);
-    const VXFloat4 a = vxRead(in, x0, y0), b = vxRead(in, x1, y0), c = vxRead(in, x0, y1), d = vxRead(in, x1, y1);
+    const VXFloat4 a = vxLoadPixelOf<Format>(vxPixelAddress(in, x0, y0));
+    const VXFloat4 b = vxLoadPixelOf<Format>(vxPixelAddress(in, x1, y0));
+    const VXFloat4 c = vxLoadPixelOf<Format>(vxPixelAddress(in, x0, y1));
+    const VXFloat4 d = vxLoadPixelOf<Format>(vxPixelAddress(in, x1, y1));
     auto mix = [&](float p, float q, float r, float s) {
         const float bottom = p + (q - p) * tx, top = r + (s - r) * tx;
         return bottom + (top - bottom) * ty;
     };
     return {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b), mix(a.a, b.a, c.a, d.a)};
+}
+
+inline VXFloat4 sampleBilinear(const VXTextureArgument& in, float x, float y) {
+    if (!in.bytes || !in.width || !in.height) return {};
+    switch (in.pixelFormat) {
+    case MTLPixelFormatBGRA8Unorm: return sampleBilinearOf<MTLPixelFormatBGRA8Unorm>(in, x, y);
+    case MTLPixelFormatRGBA16Float: return sampleBilinearOf<MTLPixelFormatRGBA16Float>(in, x, y);
+    case MTLPixelFormatRGBA32Float: return sampleBilinearOf<MTLPixelFormatRGBA32Float>(in, x, y);
+    default: return {};
+    }
 }
 
 // A region that a warp may change, in pixel coordinates.

@@ -32,6 +32,12 @@ struct IOSurfaceProperties {
 
 constexpr std::size_t kIOSurfaceRowAlignment = 64;
 
+// Frees a surface's memory the way it was allocated.
+struct IOSurfaceMemoryRelease {
+    std::size_t mappedLength = 0;  // non-zero for memory from mmap
+    void operator()(std::uint8_t* p) const;
+};
+
 class IOSurface : public NSObject {
 public:
     // A new zero-filled surface; nothing when the size is 0, the element size is unknown, the
@@ -49,9 +55,6 @@ public:
     std::uint8_t* rowAddress(std::size_t row) const { return memory_.get() + row * bytesPerRow_; }
 
 private:
-    struct FreeMemory {
-        void operator()(std::uint8_t* p) const;
-    };
     IOSurface() = default;
 
     std::size_t width_ = 0;
@@ -59,5 +62,5 @@ private:
     std::size_t bytesPerElement_ = 0;
     std::size_t bytesPerRow_ = 0;
     OSType pixelFormat_ = 0;
-    std::unique_ptr<std::uint8_t[], FreeMemory> memory_;
+    std::unique_ptr<std::uint8_t[], IOSurfaceMemoryRelease> memory_;
 };

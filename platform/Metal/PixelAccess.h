@@ -65,22 +65,29 @@ inline std::uint16_t vxFloatToHalf(float f) {
     return sign | static_cast<std::uint16_t>(x >> 13);
 }
 
-inline VXFloat4 vxLoadPixel(const std::uint8_t* p, std::uint64_t format) {
-    switch (format) {
-    case MTLPixelFormatBGRA8Unorm:
+// One pixel of a format known at compile time (for loops that dispatch on the format once).
+template <std::uint64_t Format>
+inline VXFloat4 vxLoadPixelOf(const std::uint8_t* p) {
+    if constexpr (Format == MTLPixelFormatBGRA8Unorm) {
         return {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, p[3] / 255.0f};
-    case MTLPixelFormatRGBA16Float: {
+    } else if constexpr (Format == MTLPixelFormatRGBA16Float) {
         std::uint16_t h[4];
         std::memcpy(h, p, sizeof h);
         return {vxHalfToFloat(h[0]), vxHalfToFloat(h[1]), vxHalfToFloat(h[2]), vxHalfToFloat(h[3])};
-    }
-    case MTLPixelFormatRGBA32Float: {
+    } else {
+        static_assert(Format == MTLPixelFormatRGBA32Float);
         VXFloat4 v;
         std::memcpy(&v, p, sizeof v);
         return v;
     }
-    default:
-        return {};
+}
+
+inline VXFloat4 vxLoadPixel(const std::uint8_t* p, std::uint64_t format) {
+    switch (format) {
+    case MTLPixelFormatBGRA8Unorm: return vxLoadPixelOf<MTLPixelFormatBGRA8Unorm>(p);
+    case MTLPixelFormatRGBA16Float: return vxLoadPixelOf<MTLPixelFormatRGBA16Float>(p);
+    case MTLPixelFormatRGBA32Float: return vxLoadPixelOf<MTLPixelFormatRGBA32Float>(p);
+    default: return {};
     }
 }
 
