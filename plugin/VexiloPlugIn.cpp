@@ -10,7 +10,10 @@ std::shared_ptr<VexiloPlugIn> VexiloPlugIn::make(std::shared_ptr<PROAPIAccessing
 }
 
 VexiloPlugIn::VexiloPlugIn(std::shared_ptr<PROAPIAccessing> apiManager)
-    : fx_P(), my_data_obj(std::make_shared<My_Data>(1)), _apiManager(std::move(apiManager)) {
+    : fx_P(),
+      metalImageFilter(MetalImageFilter::make()),
+      my_data_obj(std::make_shared<My_Data>(1)),
+      _apiManager(std::move(apiManager)) {
     Print("kkkk");
 }
 

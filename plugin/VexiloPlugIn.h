@@ -21,6 +21,7 @@
 #include "FxPlug/FxPlugProtocols.h"
 #include "plugin/FxMyParaameter.h"
 #include "plugin/My_Data.h"
+#include "render/ImageFilter/MetalImageFilter.h"
 
 class VexiloPlugIn : public NSObject,
                      public FxTileableEffect,
@@ -75,6 +76,13 @@ public:
                                         const std::vector<std::vector<double>>& lists,
                                         const FxMyParaameter& record) const;
 
+    // The filter passes of one render on the recorded faces; the last texture they give.
+    std::shared_ptr<MTLTexture> applyEffectPasses(std::shared_ptr<MTLTexture> current, const FxMyParaameter& record,
+                                                  const FxMyParaameter_toMetal& gpuRecord,
+                                                  const std::vector<double>& faces,
+                                                  const std::vector<double>& landmarks,
+                                                  const FxImageTile& destination) const;
+
     // Stores the analysis dictionary built from the per-frame lists into custom parameter 1000.
     // The caller holds analysisLock.
     void saveAnalysisData();
@@ -83,6 +91,9 @@ public:
     std::int32_t Analysis_FF = 0;
     std::int32_t Analysis_type = 0;
     std::uint32_t vision_Orientation = 1;
+    // Absent without a GPU or shader library: the analysis then records nothing and the render
+    // draws the source unchanged.
+    const std::shared_ptr<MetalImageFilter> metalImageFilter;
     const std::shared_ptr<My_Data> my_data_obj;
     NSLock analysisLock;
     CMTime analysisFrameDuration = kCMTimeZero;
