@@ -52,6 +52,20 @@ public:
                                          const std::vector<LandmarkPointList>& pointLists, bool side,
                                          const FxMyParaameter_toMetal& record) const;
 
+    // Covering pass (Core Image): the frame with every target covered by the record's render
+    // type inside its feathered disc, as a new texture of the source's size, format and storage
+    // mode; nothing on failure or for an empty list (the caller keeps its texture).
+    std::shared_ptr<MTLTexture> applyTargetEffect(const std::shared_ptr<MTLTexture>& texture,
+                                                  const std::vector<CGRect>& rectangles,
+                                                  const FxMyParaameter_toMetal& record) const;
+    // Its builders: the mosaic of the image; one bump lens per target, each acting on the ones
+    // before; the text centred on every target (nothing for an empty list).
+    std::shared_ptr<CIImage> pixellate(const std::shared_ptr<CIImage>& image, const FxMyParaameter_toMetal& record) const;
+    std::shared_ptr<CIImage> bumpDistort(const std::shared_ptr<CIImage>& image, const std::vector<CGRect>& rectangles,
+                                         const FxMyParaameter_toMetal& record) const;
+    std::shared_ptr<CIImage> drawText(const std::shared_ptr<CIImage>& image, const std::vector<CGRect>& rectangles,
+                                      const FxMyParaameter_toMetal& record) const;
+
     // The kernels' argument for one face; a list without exactly 76 points gives radius (100, 100)
     // and zero positions with the record's intensity.
     static EnlargeEyesUniform makeEnlargeEyesUniform(const LandmarkPointList& points, const FxMyParaameter_toMetal& record);
