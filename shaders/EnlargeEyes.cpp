@@ -24,7 +24,7 @@ struct Bulge {
         *y = cy + dy * f;
         return true;
     }
-    kernels::Region region() const { return {cx - rx, cy - ry, cx + rx, cy + ry}; }
+    kernels::Region region() const { return {cx, cy, rx, ry}; }
 };
 
 void enlargeEyes(const VXArgumentTable* a, VXThreadRect t) {

@@ -38,7 +38,7 @@ inline void copyPixels(const VXTextureArgument& in, const VXTextureArgument& out
 }
 
 // The input at (x, y) in pixel coordinates (pixel i spans [i, i + 1)), interpolated between the
-// four nearest pixel centres, clamped to the edge.
+// four nearest pixel centres, clamped to the edge. The input must have at least one pixel.
 template <std::uint64_t Format>
 inline VXFloat4 sampleBilinearOf(const VXTextureArgument& in, float x, float y) {
     auto split = [](float c, uint32_t size, uint32_t* i0, uint32_t* i1, float* t) {
@@ -63,20 +63,55 @@ inline VXFloat4 sampleBilinearOf(const VXTextureArgument& in, float x, float y) 
     return {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b), mix(a.a, b.a, c.a, d.a)};
 }
 
-inline VXFloat4 sampleBilinear(const VXTextureArgument& in, float x, float y) {
-    if (!in.bytes || !in.width || !in.height) return {};
-    switch (in.pixelFormat) {
-    case MTLPixelFormatBGRA8Unorm: return sampleBilinearOf<MTLPixelFormatBGRA8Unorm>(in, x, y);
-    case MTLPixelFormatRGBA16Float: return sampleBilinearOf<MTLPixelFormatRGBA16Float>(in, x, y);
-    case MTLPixelFormatRGBA32Float: return sampleBilinearOf<MTLPixelFormatRGBA32Float>(in, x, y);
-    default: return {};
+// An ellipse (centre, semi-axes) outside which a warp changes nothing, in pixel coordinates.
+struct Region {
+    float cx, cy, rx, ry;
+
+    // Columns [*first, *last) whose centres may lie inside on a row with centre cy, within
+    // [x0, x1); padded by a pixel so rounding never loses one (the warp decides exactly).
+    bool columns(float rowCentre, uint32_t x0, uint32_t x1, uint32_t* first, uint32_t* last) const {
+        const float dy = (rowCentre - cy) / ry;
+        if (!(dy > -1.0f && dy < 1.0f) || !std::isfinite(cx) || !std::isfinite(rx)) return false;
+        const float half = rx * std::sqrt(1.0f - dy * dy) + 1.0f;
+        *first = static_cast<uint32_t>(std::clamp(cx - half - 0.5f, static_cast<float>(x0), static_cast<float>(x1)));
+        *last = static_cast<uint32_t>(std::clamp(cx + half + 0.5f, static_cast<float>(x0), static_cast<float>(x1)));
+        return *first < *last;
+    }
+};
+
+// The rows of a warp for input and output of one format, known at compile time.
+template <std::uint64_t Format, class Warp>
+void warpRows(const VXTextureArgument& in, const VXTextureArgument& out, PixelRect r, const Region* regions,
+              int regionCount, Warp& warp) {
+    constexpr uint32_t pixelBytes = static_cast<uint32_t>(MTLPixelFormatBytesPerPixel(Format));
+    for (uint32_t y = r.y0; y < r.y1; ++y) {
+        const float cy = static_cast<float>(y) + 0.5f;
+        // Columns whose centres may lie in a region crossing this row.
+        uint32_t lo = r.x1, hi = r.x0;
+        for (int k = 0; k < regionCount; ++k) {
+            uint32_t first, last;
+            if (!regions[k].columns(cy, r.x0, r.x1, &first, &last)) continue;
+            lo = std::min(lo, first);
+            hi = std::max(hi, last);
+        }
+        if (lo >= hi || y >= in.height) {
+            copyPixels(in, out, r.x0, r.x1, y);
+            continue;
+        }
+        hi = std::min(hi, in.width);  // same size as the output: only a smaller input cuts here
+        copyPixels(in, out, r.x0, lo, y);
+        for (uint32_t x = lo; x < hi; ++x) {
+            float sx, sy;
+            std::uint8_t* target = vxPixelAddress(out, x, y);
+            if (warp(static_cast<float>(x) + 0.5f, cy, &sx, &sy)) {
+                vxStorePixelOf<Format>(target, sampleBilinearOf<Format>(in, sx, sy));
+            } else {
+                std::memcpy(target, vxPixelAddress(in, x, y), pixelBytes);
+            }
+        }
+        copyPixels(in, out, std::max(lo, hi), r.x1, y);
     }
 }
-
-// A region that a warp may change, in pixel coordinates.
-struct Region {
-    float x0, y0, x1, y1;
-};
 
 // Writes the threadgroup's output: pixels whose centres lie outside every region are copied;
 // inside, warp(cx, cy, &sx, &sy) gives where the pixel samples the input (false: unchanged).
@@ -86,35 +121,14 @@ void warpThreadgroup(const VXArgumentTable* a, VXThreadRect t, const Region* reg
     const VXTextureArgument& out = a->textures[1];
     const PixelRect r = insideOutput(t, out);
     if (r.empty()) return;
-    const uint32_t pixelBytes = static_cast<uint32_t>(MTLPixelFormatBytesPerPixel(out.pixelFormat));
-    for (uint32_t y = r.y0; y < r.y1; ++y) {
-        const float cy = static_cast<float>(y) + 0.5f;
-        // Columns whose centres may lie in a region crossing this row.
-        uint32_t lo = r.x1, hi = r.x0;
-        for (int k = 0; k < regionCount; ++k) {
-            const Region& g = regions[k];
-            if (!(cy >= g.y0 && cy <= g.y1) || !std::isfinite(g.x0) || !std::isfinite(g.x1)) continue;
-            const float first = std::clamp(g.x0 - 0.5f, static_cast<float>(r.x0), static_cast<float>(r.x1));
-            const float last = std::clamp(g.x1 + 0.5f, static_cast<float>(r.x0), static_cast<float>(r.x1));
-            lo = std::min(lo, static_cast<uint32_t>(first));
-            hi = std::max(hi, static_cast<uint32_t>(last));
-        }
-        if (lo >= hi) {
-            copyPixels(in, out, r.x0, r.x1, y);
-            continue;
-        }
-        copyPixels(in, out, r.x0, lo, y);
-        for (uint32_t x = lo; x < hi; ++x) {
-            float sx, sy;
-            if (warp(static_cast<float>(x) + 0.5f, cy, &sx, &sy)) {
-                vxWrite(out, x, y, sampleBilinear(in, sx, sy));
-            } else if (x < in.width && y < in.height && in.pixelFormat == out.pixelFormat) {
-                std::memcpy(vxPixelAddress(out, x, y), vxPixelAddress(in, x, y), pixelBytes);
-            } else {
-                copyPixels(in, out, x, x + 1, y);
-            }
-        }
-        copyPixels(in, out, hi, r.x1, y);
+    // Outputs have their input's format; anything else (or no input) is copied as it can be.
+    const bool warpable = in.bytes && in.pixelFormat == out.pixelFormat;
+    switch (warpable ? out.pixelFormat : MTLPixelFormatInvalid) {
+    case MTLPixelFormatBGRA8Unorm: return warpRows<MTLPixelFormatBGRA8Unorm>(in, out, r, regions, regionCount, warp);
+    case MTLPixelFormatRGBA16Float: return warpRows<MTLPixelFormatRGBA16Float>(in, out, r, regions, regionCount, warp);
+    case MTLPixelFormatRGBA32Float: return warpRows<MTLPixelFormatRGBA32Float>(in, out, r, regions, regionCount, warp);
+    default:
+        for (uint32_t y = r.y0; y < r.y1; ++y) copyPixels(in, out, r.x0, r.x1, y);
     }
 }
 

@@ -25,7 +25,7 @@ void slimFace(const VXArgumentTable* a, VXThreadRect t) {
     }
     const float r2 = radius * radius, m2 = mx * mx + my * my;
     const bool active = radius > 0 && m2 > 0 && std::isfinite(r2 + m2);
-    const kernels::Region region{qx - radius, qy - radius, qx + radius, qy + radius};
+    const kernels::Region region{qx, qy, radius, radius};
     kernels::warpThreadgroup(a, t, &region, active ? 1 : 0, [&](float x, float y, float* sx, float* sy) {
         const float d2 = (x - qx) * (x - qx) + (y - qy) * (y - qy);
         if (d2 >= r2) return false;

@@ -1,6 +1,7 @@
 // The compute passes of the image filter on a 1920 × 1080 BGRA frame with one face of about
 // 500 × 600 pixels, against a memcpy of the same frame (the floor) in the same run.
 #include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
 
 #include <cstring>
 #include <vector>
@@ -69,8 +70,10 @@ void BM_SlimFace(benchmark::State& state) {
 }
 BENCHMARK(BM_SlimFace)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What the render runs per face: eyes, jaw side true, jaw side false.
+// What the render runs per face: eyes, jaw side true, jaw side false; the argument caps the
+// worker threads (scaling).
 void BM_FaceReshaping(benchmark::State& state) {
+    tbb::global_control threads(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(state.range(0)));
     Fixture f;
     for (auto _ : state) {
         auto eyes = f.filter->enlargeEyes(f.frame, {face()}, f.record);
@@ -78,8 +81,6 @@ void BM_FaceReshaping(benchmark::State& state) {
         benchmark::DoNotOptimize(f.filter->slimFace(jaw, {face()}, false, f.record));
     }
 }
-BENCHMARK(BM_FaceReshaping)->Unit(benchmark::kMillisecond)->UseRealTime();
-// The work itself (CPU time of all threads), which a loaded machine does not inflate.
-BENCHMARK(BM_FaceReshaping)->Name("BM_FaceReshaping_ProcessCPU")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_FaceReshaping)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

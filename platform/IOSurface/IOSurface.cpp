@@ -3,15 +3,51 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include <sys/mman.h>
 
 namespace {
 
-// Large surfaces come straight from the kernel: already zero, and their pages are touched first
-// by whoever writes them (often many threads at once) instead of by one memset here.
+// Large surfaces are mapped from the kernel. A few freed mappings are kept for the next surface
+// of the same byte size: frames come and go at one size, and reusing memory whose pages are
+// already present costs a memset instead of a page fault and a kernel zeroing per page
+// (measured: faults were ~15% of a face-reshaping render).
 constexpr std::size_t kMappedThreshold = std::size_t{1} << 20;
+constexpr std::size_t kKeptMappings = 8;
+constexpr std::size_t kKeptBytes = std::size_t{128} << 20;
+
+struct KeptMapping {
+    std::uint8_t* memory;
+    std::size_t length;
+};
+
+std::mutex keptMutex;
+std::vector<KeptMapping> kept;
+std::size_t keptBytes = 0;
+
+std::uint8_t* takeKeptMapping(std::size_t length) {
+    std::lock_guard<std::mutex> guard(keptMutex);
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->length != length) continue;
+        std::uint8_t* memory = it->memory;
+        keptBytes -= length;
+        kept.erase(it);
+        return memory;
+    }
+    return nullptr;
+}
+
+// False when the pool is full; the caller unmaps.
+bool keepMapping(std::uint8_t* memory, std::size_t length) {
+    std::lock_guard<std::mutex> guard(keptMutex);
+    if (kept.size() >= kKeptMappings || keptBytes + length > kKeptBytes) return false;
+    kept.push_back({memory, length});
+    keptBytes += length;
+    return true;
+}
 
 }  // namespace
 
@@ -26,7 +62,7 @@ std::size_t IOSurfaceBytesPerElementForPixelFormat(OSType pixelFormat) {
 
 void IOSurfaceMemoryRelease::operator()(std::uint8_t* p) const {
     if (mappedLength) {
-        munmap(p, mappedLength);
+        if (!keepMapping(p, mappedLength)) munmap(p, mappedLength);
     } else {
         std::free(p);
     }
@@ -51,10 +87,14 @@ std::shared_ptr<IOSurface> IOSurface::make(const IOSurfaceProperties& properties
     IOSurfaceMemoryRelease release;
     std::uint8_t* memory = nullptr;  // owned by `owned` below once made
     if (bytes >= kMappedThreshold) {
-        void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED) return nullptr;
-        memory = static_cast<std::uint8_t*>(mapped);
         release.mappedLength = bytes;
+        if ((memory = takeKeptMapping(bytes))) {
+            std::memset(memory, 0, bytes);
+        } else {
+            void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped == MAP_FAILED) return nullptr;
+            memory = static_cast<std::uint8_t*>(mapped);
+        }
     } else {
         // Whole cache lines: aligned_alloc needs a size that is a multiple of the alignment.
         const std::size_t rounded = (bytes + kIOSurfaceRowAlignment - 1) / kIOSurfaceRowAlignment * kIOSurfaceRowAlignment;

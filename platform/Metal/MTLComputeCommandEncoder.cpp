@@ -1,10 +1,11 @@
 #include "Metal/MTLComputeCommandEncoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
-#include <tbb/blocked_range2d.h>
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
 #include "Metal/MTLCommandBuffer.h"
@@ -45,24 +46,23 @@ void MTLComputeCommandEncoder::dispatchThreadgroups(MTLSize groups, MTLSize thre
     }
     if (groups.depth > 1) throw std::logic_error("dispatchThreadgroups: grids are two-dimensional here");
     if (groups.width == 0 || groups.height == 0 || groups.depth == 0) return;
+    if (groups.width * threads.width > UINT32_MAX || groups.height * threads.height > UINT32_MAX) {
+        throw std::logic_error("dispatchThreadgroups: grid larger than 2^32 threads on a side");
+    }
 
     auto arguments = arguments_.freeze();
     const VXKernelFunction kernel = pipeline_->kernelFunction();
     auto pipeline = pipeline_;
     commandBuffer_->work_.push_back([arguments, kernel, pipeline, groups, threads] {
-        // One kernel call per threadgroup; the grid's rows of groups are split among the workers.
-        tbb::parallel_for(tbb::blocked_range2d<std::size_t>(0, groups.height, 0, groups.width),
-                          [&](const tbb::blocked_range2d<std::size_t>& range) {
-                              for (std::size_t gy = range.rows().begin(); gy != range.rows().end(); ++gy) {
-                                  for (std::size_t gx = range.cols().begin(); gx != range.cols().end(); ++gx) {
-                                      kernel(&arguments->table,
-                                             {static_cast<std::uint32_t>(gx * threads.width),
-                                              static_cast<std::uint32_t>(gy * threads.height),
-                                              static_cast<std::uint32_t>(threads.width),
-                                              static_cast<std::uint32_t>(threads.height)});
-                                  }
-                              }
-                          });
+        // One kernel call per row of threadgroups: whole rows keep memory access sequential
+        // (a copy kernel runs at memcpy speed; 16-pixel-wide calls ran ~8x slower).
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, groups.height), [&](const tbb::blocked_range<std::size_t>& rows) {
+            for (std::size_t gy = rows.begin(); gy != rows.end(); ++gy) {
+                kernel(&arguments->table, {0, static_cast<std::uint32_t>(gy * threads.height),
+                                           static_cast<std::uint32_t>(groups.width * threads.width),
+                                           static_cast<std::uint32_t>(threads.height)});
+            }
+        });
     });
 }
 

@@ -1,7 +1,7 @@
 // Records compute dispatches into its command buffer. A dispatch freezes the pipeline and the
-// bound arguments at the time of the call. When the buffer runs, every threadgroup of the grid
-// is one call of the kernel (ShaderABI.h), spread over the shared oneTBB scheduler; the result
-// does not depend on the number of threads.
+// bound arguments at the time of the call. When the buffer runs, each row of threadgroups of
+// the grid is one call of the kernel (ShaderABI.h); rows are spread over the shared oneTBB
+// scheduler, and the result does not depend on the number of threads.
 #pragma once
 
 #include <memory>

@@ -5,6 +5,7 @@
 // nearest even. Everything is inline arithmetic (no library calls), since it runs per pixel.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -65,11 +66,18 @@ inline std::uint16_t vxFloatToHalf(float f) {
     return sign | static_cast<std::uint16_t>(x >> 13);
 }
 
+// v / 255 for every byte v, the exact quotients (a load instead of a division per channel).
+inline constexpr std::array<float, 256> kVXUnormToFloat = [] {
+    std::array<float, 256> table{};
+    for (int v = 0; v < 256; ++v) table[static_cast<std::size_t>(v)] = static_cast<float>(v) / 255.0f;
+    return table;
+}();
+
 // One pixel of a format known at compile time (for loops that dispatch on the format once).
 template <std::uint64_t Format>
 inline VXFloat4 vxLoadPixelOf(const std::uint8_t* p) {
     if constexpr (Format == MTLPixelFormatBGRA8Unorm) {
-        return {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, p[3] / 255.0f};
+        return {kVXUnormToFloat[p[2]], kVXUnormToFloat[p[1]], kVXUnormToFloat[p[0]], kVXUnormToFloat[p[3]]};
     } else if constexpr (Format == MTLPixelFormatRGBA16Float) {
         std::uint16_t h[4];
         std::memcpy(h, p, sizeof h);
@@ -91,24 +99,28 @@ inline VXFloat4 vxLoadPixel(const std::uint8_t* p, std::uint64_t format) {
     }
 }
 
-inline void vxStorePixel(std::uint8_t* p, std::uint64_t format, VXFloat4 v) {
-    switch (format) {
-    case MTLPixelFormatBGRA8Unorm:
+template <std::uint64_t Format>
+inline void vxStorePixelOf(std::uint8_t* p, VXFloat4 v) {
+    if constexpr (Format == MTLPixelFormatBGRA8Unorm) {
         p[0] = vxUnormByte(v.b);
         p[1] = vxUnormByte(v.g);
         p[2] = vxUnormByte(v.r);
         p[3] = vxUnormByte(v.a);
-        break;
-    case MTLPixelFormatRGBA16Float: {
+    } else if constexpr (Format == MTLPixelFormatRGBA16Float) {
         const std::uint16_t h[4] = {vxFloatToHalf(v.r), vxFloatToHalf(v.g), vxFloatToHalf(v.b), vxFloatToHalf(v.a)};
         std::memcpy(p, h, sizeof h);
-        break;
-    }
-    case MTLPixelFormatRGBA32Float:
+    } else {
+        static_assert(Format == MTLPixelFormatRGBA32Float);
         std::memcpy(p, &v, sizeof v);
-        break;
-    default:
-        break;
+    }
+}
+
+inline void vxStorePixel(std::uint8_t* p, std::uint64_t format, VXFloat4 v) {
+    switch (format) {
+    case MTLPixelFormatBGRA8Unorm: vxStorePixelOf<MTLPixelFormatBGRA8Unorm>(p, v); break;
+    case MTLPixelFormatRGBA16Float: vxStorePixelOf<MTLPixelFormatRGBA16Float>(p, v); break;
+    case MTLPixelFormatRGBA32Float: vxStorePixelOf<MTLPixelFormatRGBA32Float>(p, v); break;
+    default: break;
     }
 }
 

@@ -2,9 +2,9 @@
 // dlopen). The library exports, under each function's name, one VXShaderFunction record and,
 // under "vx_shader_abi_version", the VX_SHADER_ABI_VERSION it was built with.
 //
-// Kernel: called once per threadgroup rectangle of the grid, possibly on several threads at
-//   once; it must write only output pixels whose position lies inside the output texture, and
-//   the same output pixel from one thread only.
+// Kernel: called with rectangles of whole threadgroups that together cover the grid once,
+//   possibly on several threads at once; it must write only output pixels whose position lies
+//   inside the output texture and inside its rectangle.
 // Vertex: called once per vertex; returns a clip-space position and up to VX_MAX_VARYINGS floats
 //   that are interpolated over the primitive (linearly in window space).
 // Fragment: called once per horizontal span of covered pixels of one row; writes `count` RGBA
@@ -44,7 +44,7 @@ typedef struct VXArgumentTable {
     VXBufferArgument buffers[VX_MAX_BUFFER_ARGUMENTS];
 } VXArgumentTable;
 
-// Grid positions (thread_position_in_grid) of one threadgroup: [x, x + width) × [y, y + height).
+// Grid positions (thread_position_in_grid) of whole threadgroups: [x, x + width) × [y, y + height).
 typedef struct VXThreadRect {
     uint32_t x;
     uint32_t y;
