@@ -1,8 +1,10 @@
 // Decoding and re-encoding a 1920x1080, 30 fps, 10 s clip with AAC audio and no effect: the floor
-// that applying the effect is measured against.
+// that applying the effect is measured against. Wall time is the figure; CPU is the whole
+// process (all threads), steadier than wall time on a busy machine.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <unistd.h>
 
 #include "TestClip.h"
 #include "host/video/VideoReader.h"
@@ -12,9 +14,9 @@ namespace {
 
 const char* const kPresets[] = {"veryfast", "ultrafast", "superfast", "faster", "medium"};
 
-// Generated once and kept in the temp folder for later runs.
+// Generated once and kept in the temp folder for later runs; the name changes with the content.
 std::filesystem::path benchmarkClip() {
-    const auto path = std::filesystem::temp_directory_path() / "vexilo-bench-1080p30-10s.mp4";
+    const auto path = std::filesystem::temp_directory_path() / "vexilo-bench-1080p30-10s-v1.mp4";
     if (!std::filesystem::exists(path)) {
         TestClipSpec spec;
         spec.width = 1920;
@@ -23,7 +25,7 @@ std::filesystem::path benchmarkClip() {
         spec.frames = 300;
         spec.videoEncoder = "libx264";
         spec.textured = true;
-        const auto partial = std::filesystem::path(path).concat(".part.mp4");
+        const auto partial = std::filesystem::path(path).concat("." + std::to_string(getpid()) + ".part.mp4");
         makeTestClip(partial, spec);
         std::filesystem::rename(partial, path);
     }
@@ -67,7 +69,7 @@ void BM_DecodeReencode(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Decode)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Decode)->Unit(benchmark::kSecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_DecodeReencode)
     ->Args({0, 0})
     ->Args({0, 4})
@@ -78,4 +80,5 @@ BENCHMARK(BM_DecodeReencode)
     ->Args({4, 0})
     ->Unit(benchmark::kSecond)
     ->Iterations(2)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
