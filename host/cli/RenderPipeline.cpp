@@ -11,29 +11,24 @@
 #include "Foundation/NSLog.h"
 
 namespace {
-struct FramePair {
-    VideoFrame source;
-    VideoFrame rendered;
-};
-
 // Frames are large; reusing their buffers spares an allocation and page faults per frame.
 class FramePool {
 public:
-    std::unique_ptr<FramePair> take() {
+    std::unique_ptr<VideoFrame> take() {
         std::lock_guard lock(mutex_);
-        if (free_.empty()) return std::make_unique<FramePair>();
-        auto pair = std::move(free_.back());
+        if (free_.empty()) return std::make_unique<VideoFrame>();
+        auto frame = std::move(free_.back());
         free_.pop_back();
-        return pair;
+        return frame;
     }
-    void give(std::unique_ptr<FramePair> pair) {
+    void give(std::unique_ptr<VideoFrame> frame) {
         std::lock_guard lock(mutex_);
-        free_.push_back(std::move(pair));
+        free_.push_back(std::move(frame));
     }
 
 private:
     std::mutex mutex_;
-    std::vector<std::unique_ptr<FramePair>> free_;
+    std::vector<std::unique_ptr<VideoFrame>> free_;
 };
 }  // namespace
 
@@ -43,34 +38,34 @@ bool renderClip(EffectSession& session, FrameSource& clip, VideoWriter& writer, 
     bool cancelled = false;
     std::int64_t written = 0;
 
-    auto read = [&](tbb::flow_control& control) -> FramePair* {
+    auto read = [&](tbb::flow_control& control) -> VideoFrame* {
         if (options.cancel && options.cancel->load()) {
             cancelled = true;
             control.stop();
             return nullptr;
         }
-        auto pair = pool.take();
+        auto frame = pool.take();
         std::string error;
-        const FrameRead got = clip.readFrame(&pair->source, &error);
+        const FrameRead got = clip.readFrame(frame.get(), &error);
         if (got == FrameRead::Failed) throw std::runtime_error(error);
         if (got == FrameRead::End) {
-            pool.give(std::move(pair));
+            pool.give(std::move(frame));
             control.stop();
             return nullptr;
         }
-        return pair.release();
+        return frame.release();
     };
-    auto render = [&](FramePair* pair) -> FramePair* {
-        std::unique_ptr<FramePair> owned(pair);
+    // Each frame is rendered in place: once its tile is made, the decoded pixels are not needed.
+    auto render = [&](VideoFrame* frame) -> VideoFrame* {
+        std::unique_ptr<VideoFrame> owned(frame);
         std::string error;
-        if (!session.renderFrame(owned->source, &owned->rendered, kFxQuality_HIGH, &error))
-            throw std::runtime_error(
-                stringWithFormat("frame at %.3f s: %s", owned->source.seconds(), error.c_str()));
+        if (!session.renderFrame(*owned, owned.get(), kFxQuality_HIGH, &error))
+            throw std::runtime_error(stringWithFormat("frame at %.3f s: %s", owned->seconds(), error.c_str()));
         return owned.release();
     };
-    auto write = [&](FramePair* pair) {
-        std::unique_ptr<FramePair> owned(pair);
-        writer.write(owned->rendered);
+    auto write = [&](VideoFrame* frame) {
+        std::unique_ptr<VideoFrame> owned(frame);
+        writer.write(*owned);
         pool.give(std::move(owned));
         if (options.onFrame) options.onFrame(++written);
     };
@@ -79,9 +74,9 @@ bool renderClip(EffectSession& session, FrameSource& clip, VideoWriter& writer, 
     arena.execute([&] {
         tbb::parallel_pipeline(
             static_cast<std::size_t>(threads) + 2,
-            tbb::make_filter<void, FramePair*>(tbb::filter_mode::serial_in_order, read) &
-                tbb::make_filter<FramePair*, FramePair*>(tbb::filter_mode::parallel, render) &
-                tbb::make_filter<FramePair*, void>(tbb::filter_mode::serial_in_order, write));
+            tbb::make_filter<void, VideoFrame*>(tbb::filter_mode::serial_in_order, read) &
+                tbb::make_filter<VideoFrame*, VideoFrame*>(tbb::filter_mode::parallel, render) &
+                tbb::make_filter<VideoFrame*, void>(tbb::filter_mode::serial_in_order, write));
     });
     return !cancelled;
 }

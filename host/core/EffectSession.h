@@ -58,7 +58,8 @@ public:
     // The plug-in state for a time; nothing when the effect hands none (a valid answer).
     bool pluginState(std::optional<NSData>* state, CMTime time, FxQuality quality, std::string* error);
     // Renders one frame at its time: state, destination rectangle, render, and the result into
-    // *destination (resized to the source, in the source's row order).
+    // *destination (resized to the source, in the source's row order). The destination may be
+    // the source itself.
     bool renderFrame(const VideoFrame& source, VideoFrame* destination, FxQuality quality, std::string* error);
 
     bool saveProject(const std::string& path, std::string* error) const;

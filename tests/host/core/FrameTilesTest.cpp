@@ -60,6 +60,11 @@ TEST(EffectSession, RendersAFrameThroughStateAndTiles) {
     VideoFrame expected = in;
     expected.row(3)[0] = 0, expected.row(3)[1] = 0, expected.row(3)[2] = 255, expected.row(3)[3] = 255;
     EXPECT_EQ(out.pixels, expected.pixels);
+    // Rendering in place (the host's streaming render) gives the same frame.
+    VideoFrame inPlace = in;
+    ASSERT_TRUE(s->renderFrame(inPlace, &inPlace, kFxQuality_HIGH, &error)) << error;
+    EXPECT_EQ(inPlace.pixels, expected.pixels);
+    EXPECT_EQ(inPlace.timeValue, 3);
 
     ScriptedEffect::last()->refuse = "renderDestinationImage with state";
     EXPECT_FALSE(s->renderFrame(in, &out, kFxQuality_HIGH, &error));
