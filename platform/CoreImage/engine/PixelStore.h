@@ -27,5 +27,10 @@ void readPixels(const PixelStore& store, const MutableTile& out);
 // of the store; the caller keeps that inside bounds().
 void writePixels(const TileView& tile, std::int64_t originX, std::int64_t originY, const PixelStore& store);
 
+// Copies the bytes of rect (inside from's bounds) into the same layout, rect's pixel (x, y)
+// landing at (x - originX, y - originY) of `to`.
+void copyPixels(const PixelStore& from, const PixelRect& rect, std::int64_t originX, std::int64_t originY,
+                const PixelStore& to);
+
 float halfToFloat(std::uint16_t h);
 std::uint16_t floatToHalf(float f);

@@ -3,6 +3,6 @@
 RecipeNode::RecipeNode(std::string name, std::vector<RecipeNodePtr> inputs, CGRect extent)
     : name_(std::move(name)), inputs_(std::move(inputs)), extent_(extent), pixelExtent_(pixelCover(extent)) {}
 
-bool RecipeNode::isClearIn(const PixelRect& rect) const { return outsideExtent(rect); }
+PixelRect RecipeNode::contentBounds(const PixelRect& rect) const { return rect.intersect(pixelExtent_); }
 
 std::optional<std::size_t> RecipeNode::passthroughInput(const PixelRect&) const { return std::nullopt; }

@@ -15,6 +15,7 @@
 #include "CoreImage/engine/Tile.h"
 
 class RecipeNode;
+struct PixelStore;
 using RecipeNodePtr = std::shared_ptr<const RecipeNode>;
 
 class RecipeNode {
@@ -29,8 +30,10 @@ public:
     // The pixels that the extent touches; the renderer evaluates the kernel only inside them.
     const PixelRect& pixelExtent() const { return pixelExtent_; }
 
-    // True only when every pixel of rect is known to be clear without evaluating anything.
-    virtual bool isClearIn(const PixelRect& rect) const;
+    // The part of rect (within the extent) outside of which the node is known to be clear,
+    // found without evaluating anything; any bounding box of the non-clear pixels will do.
+    virtual PixelRect contentBounds(const PixelRect& rect) const;
+    bool isClearIn(const PixelRect& rect) const { return contentBounds(rect).empty(); }
     // An input that equals this node pixel for pixel over rect, if any: the renderer then hands
     // that input's pixels on instead of running the kernel.
     virtual std::optional<std::size_t> passthroughInput(const PixelRect& rect) const;
@@ -41,10 +44,8 @@ public:
     virtual void render(const MutableTile& out, std::span<const TileView> inputs, ScratchArena& arena) const = 0;
     // How far beyond its output rectangle the kernel reads (pixels); used to choose tile sizes.
     virtual std::int64_t reach() const { return 0; }
-
-protected:
-    // Default test of isClearIn: rect misses the extent.
-    bool outsideExtent(const PixelRect& rect) const { return rect.intersect(pixelExtent_).empty(); }
+    // The memory a source node reads its pixels from, if it is one.
+    virtual const PixelStore* pixelStore() const { return nullptr; }
 
 private:
     std::string name_;

@@ -65,8 +65,8 @@ TileView RecipePlan::evaluate(const PixelRect& rect, ScratchArena& arena) const 
         const RecipeNode& node = *order_[i];
         Slot& slot = slots[i];
         if (slot.demand.empty()) continue;
-        slot.inside = slot.demand.intersect(node.pixelExtent());
-        if (slot.inside.empty() || node.isClearIn(slot.inside)) {
+        slot.inside = node.contentBounds(slot.demand);
+        if (slot.inside.empty()) {
             slot.step = Step::Clear;
         } else if (auto pass = node.passthroughInput(slot.inside)) {
             slot.step = Step::Pass;
@@ -120,6 +120,17 @@ TileView RecipePlan::evaluate(const PixelRect& rect, ScratchArena& arena) const 
     return slots[0].tile;
 }
 
+const PixelStore* RecipePlan::storePassedThrough(const PixelRect& rect) const {
+    const RecipeNode* node = root_.get();
+    while (node->pixelExtent().contains(rect)) {
+        if (const PixelStore* store = node->pixelStore()) return store;
+        const auto pass = node->passthroughInput(rect);
+        if (!pass) break;
+        node = node->inputs()[*pass].get();
+    }
+    return nullptr;
+}
+
 TileSize chooseTileSize(const RecipeNodePtr& root) {
     std::unordered_map<const RecipeNode*, std::size_t> seen;
     std::vector<const RecipeNode*> nodes;
@@ -130,8 +141,8 @@ TileSize chooseTileSize(const RecipeNodePtr& root) {
     return {};
 }
 
-void renderTiled(const RecipePlan& plan, const PixelRect& bounds, TileSize tileSize,
-                 const std::function<void(const TileView&)>& sink) {
+void renderTiled(const PixelRect& bounds, TileSize tileSize,
+                 const std::function<void(const PixelRect&, ScratchArena&)>& renderTile) {
     if (bounds.empty()) return;
     const std::int64_t columns = (bounds.width() + tileSize.width - 1) / tileSize.width;
     const std::int64_t rows = (bounds.height() + tileSize.height - 1) / tileSize.height;
@@ -140,7 +151,7 @@ void renderTiled(const RecipePlan& plan, const PixelRect& bounds, TileSize tileS
         const std::int64_t y0 = bounds.y0 + (index / columns) * tileSize.height;
         const PixelRect tile = PixelRect{x0, y0, x0 + tileSize.width, y0 + tileSize.height}.intersect(bounds);
         ScratchArena& arena = ScratchArena::local();
-        sink(plan.evaluate(tile, arena));
+        renderTile(tile, arena);
         arena.reset();
     });
 }

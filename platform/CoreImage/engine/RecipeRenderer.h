@@ -4,9 +4,9 @@
 // kernel once over its demand. Every pixel is a pure function of the recipe, so the result does
 // not depend on how a frame is cut into tiles.
 //
-// renderTiled() cuts a rectangle into tiles and evaluates them in parallel on the shared oneTBB
-// scheduler; each tile is evaluated and handed to the sink by one thread with that thread's
-// scratch arena, and tiles never share memory.
+// renderTiled() cuts a rectangle into tiles and hands them out in parallel on the shared oneTBB
+// scheduler; each tile is handled by one thread with that thread's scratch arena, and tiles
+// never share memory.
 #pragma once
 
 #include <functional>
@@ -20,6 +20,9 @@ public:
 
     // The recipe's pixels over rect; the view lives until the arena's reset.
     TileView evaluate(const PixelRect& rect, ScratchArena& arena) const;
+    // The source memory whose pixels the recipe hands on unchanged over all of rect, if any
+    // (following pass-throughs from the root); its bytes may then be copied as they are.
+    const PixelStore* storePassedThrough(const PixelRect& rect) const;
 
 private:
     RecipeNodePtr root_;
@@ -37,5 +40,6 @@ struct TileSize {
 // larger tiles so that the overlap their regions of interest add stays small.
 TileSize chooseTileSize(const RecipeNodePtr& root);
 
-void renderTiled(const RecipePlan& plan, const PixelRect& bounds, TileSize tileSize,
-                 const std::function<void(const TileView&)>& sink);
+// Calls renderTile(tile, arena) for every tile of bounds; the arena is reset after each.
+void renderTiled(const PixelRect& bounds, TileSize tileSize,
+                 const std::function<void(const PixelRect&, ScratchArena&)>& renderTile);

@@ -1,6 +1,8 @@
 // CIBlendWithMask: R = B + (I − B)·m with m the mask's green component: the image where m is 1,
-// the background where it is 0. Reads all three inputs over the output rectangle, or only the
-// background where the mask is clear. Extent: the background's ∪ (the image's ∩ the mask's).
+// the background where it is 0. Reads the background over the output rectangle, the image and
+// the mask only where the mask may have content. Extent: the background's ∪ (the image's ∩ the mask's).
+#include <cstring>
+
 #include "CoreImage/CIFilter.h"
 #include "CoreImage/filters/BuiltinFilters.h"
 
@@ -12,28 +14,43 @@ public:
         : RecipeNode("CIBlendWithMask", {image, background, mask},
                      CGRectUnion(background->extent(), CGRectIntersection(image->extent(), mask->extent()))) {}
 
-    bool isClearIn(const PixelRect& rect) const override {
-        return outsideExtent(rect) ||
-               (inputs()[1]->isClearIn(rect) && (inputs()[0]->isClearIn(rect) || inputs()[2]->isClearIn(rect)));
+    PixelRect contentBounds(const PixelRect& rect) const override {
+        return inputs()[1]->contentBounds(rect).unite(inputs()[0]->contentBounds(rect).intersect(maskRegion(rect)));
     }
     std::optional<std::size_t> passthroughInput(const PixelRect& rect) const override {
-        if (inputs()[2]->isClearIn(rect)) return 1;
+        if (maskRegion(rect).empty()) return 1;
         return std::nullopt;
     }
-    PixelRect regionOfInterest(std::size_t, const PixelRect& rect) const override { return rect; }
+    // The image and the mask are read only where the mask may have content; elsewhere the
+    // result is the background.
+    PixelRect regionOfInterest(std::size_t input, const PixelRect& rect) const override {
+        return input == 1 ? rect : maskRegion(rect);
+    }
 
     void render(const MutableTile& out, std::span<const TileView> in, ScratchArena&) const override {
+        const PixelRect mixed = maskRegion(out.rect);
         for (std::int64_t y = out.rect.y0; y < out.rect.y1; ++y) {
-            const float* image = in[0].row(y);
             const float* background = in[1].row(y);
-            const float* mask = in[2].row(y);
             float* r = out.row(y);
-            for (std::int64_t i = 0; i < out.rect.width() * 4; i += 4) {
-                const float m = mask[i + 1];
-                for (int c = 0; c < 4; ++c) r[i + c] = background[i + c] + (image[i + c] - background[i + c]) * m;
+            if (y < mixed.y0 || y >= mixed.y1) {
+                std::memcpy(r, background, std::size_t(out.rect.width()) * 4 * sizeof(float));
+                continue;
+            }
+            const std::int64_t left = (mixed.x0 - out.rect.x0) * 4, right = (mixed.x1 - out.rect.x0) * 4;
+            std::memcpy(r, background, std::size_t(left) * sizeof(float));
+            std::memcpy(r + right, background + right, std::size_t(out.rect.width() * 4 - right) * sizeof(float));
+            const float* image = in[0].row(y);
+            const float* mask = in[2].row(y);
+            for (std::int64_t i = left; i < right; i += 4) {
+                const float m = mask[i - left + 1];
+                for (int c = 0; c < 4; ++c)
+                    r[i + c] = background[i + c] + (image[i - left + c] - background[i + c]) * m;
             }
         }
     }
+
+private:
+    PixelRect maskRegion(const PixelRect& rect) const { return inputs()[2]->contentBounds(rect); }
 };
 
 std::shared_ptr<CIImage> makeOutput(const CIFilterValues& v) {

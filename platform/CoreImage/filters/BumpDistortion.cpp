@@ -21,8 +21,9 @@ public:
           // f is linear in t²(3 − 2t) ∈ [0, 1], so it stays between 1 and 1 − scale.
           fMin_(std::min(1.0, 1 - scale)), fMax_(std::max(1.0, 1 - scale)) {}
 
-    bool isClearIn(const PixelRect& rect) const override {
-        return outsideExtent(rect) || inputs()[0]->isClearIn(regionOfInterest(0, rect));
+    PixelRect contentBounds(const PixelRect& rect) const override {
+        const PixelRect inside = rect.intersect(pixelExtent());
+        return inside.empty() || inputs()[0]->isClearIn(regionOfInterest(0, inside)) ? PixelRect{} : inside;
     }
     std::optional<std::size_t> passthroughInput(const PixelRect& rect) const override {
         if (rect.intersect(lens_).empty()) return 0;

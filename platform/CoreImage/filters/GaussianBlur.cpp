@@ -54,8 +54,8 @@ public:
         return reach;
     }
 
-    bool isClearIn(const PixelRect& rect) const override {
-        return outsideExtent(rect) || inputs()[0]->isClearIn(rect.grow(reach_));
+    PixelRect contentBounds(const PixelRect& rect) const override {
+        return inputs()[0]->contentBounds(rect.grow(reach_)).grow(reach_).intersect(rect).intersect(pixelExtent());
     }
     PixelRect regionOfInterest(std::size_t, const PixelRect& rect) const override { return rect.grow(reach_); }
     std::int64_t reach() const override { return reach_; }

@@ -14,8 +14,9 @@ public:
     PixellateNode(RecipeNodePtr input, CGPoint center, double scale)
         : RecipeNode("CIPixellate", {input}, grownExtent(*input, scale)), center_(center), scale_(scale) {}
 
-    bool isClearIn(const PixelRect& rect) const override {
-        return outsideExtent(rect) || inputs()[0]->isClearIn(regionOfInterest(0, rect));
+    PixelRect contentBounds(const PixelRect& rect) const override {
+        const PixelRect inside = rect.intersect(pixelExtent());
+        return inside.empty() || inputs()[0]->isClearIn(regionOfInterest(0, inside)) ? PixelRect{} : inside;
     }
     PixelRect regionOfInterest(std::size_t, const PixelRect& rect) const override {
         if (rect.empty()) return {};

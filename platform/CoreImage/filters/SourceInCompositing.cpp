@@ -11,8 +11,8 @@ public:
         : RecipeNode("CISourceInCompositing", {source, background},
                      CGRectIntersection(source->extent(), background->extent())) {}
 
-    bool isClearIn(const PixelRect& rect) const override {
-        return outsideExtent(rect) || inputs()[0]->isClearIn(rect) || inputs()[1]->isClearIn(rect);
+    PixelRect contentBounds(const PixelRect& rect) const override {
+        return inputs()[0]->contentBounds(rect).intersect(inputs()[1]->contentBounds(rect));
     }
     PixelRect regionOfInterest(std::size_t, const PixelRect& rect) const override { return rect; }
 

@@ -11,8 +11,8 @@ public:
         : RecipeNode("CISourceOverCompositing", {source, background},
                      CGRectUnion(source->extent(), background->extent())) {}
 
-    bool isClearIn(const PixelRect& rect) const override {
-        return outsideExtent(rect) || (inputs()[0]->isClearIn(rect) && inputs()[1]->isClearIn(rect));
+    PixelRect contentBounds(const PixelRect& rect) const override {
+        return inputs()[0]->contentBounds(rect).unite(inputs()[1]->contentBounds(rect));
     }
     std::optional<std::size_t> passthroughInput(const PixelRect& rect) const override {
         if (inputs()[0]->isClearIn(rect)) return 1;

@@ -62,7 +62,8 @@ TEST(RecipeEngine, StitchedTilesOfAnySizeEqualTheWholeFrameExactly) {
 
     for (TileSize size : {TileSize{3, 2}, TileSize{7, 5}, TileSize{64, 16}, TileSize{100, 300}}) {
         std::vector<float> stitched(expected.size(), -1.0f);
-        renderTiled(plan, frame, size, [&](const TileView& tile) {
+        renderTiled(frame, size, [&](const PixelRect& rect, ScratchArena& tileArena) {
+            const TileView tile = plan.evaluate(rect, tileArena);
             for (std::int64_t y = tile.rect.y0; y < tile.rect.y1; ++y)
                 std::memcpy(&stitched[std::size_t(((y - frame.y0) * frame.width() + tile.rect.x0 - frame.x0) * 4)],
                             tile.row(y), std::size_t(tile.rect.width()) * 16);

@@ -87,6 +87,17 @@ TEST(RenderToPixelBuffer, WritesImageRowYIntoBufferRowY) {
     CVPixelBufferUnlockBaseAddress(buffer, kCVPixelBufferLock_ReadOnly);
 }
 
+TEST(PixelStore, EveryByteSurvivesTheTripThroughFloatSoCopyingUntouchedPixelsIsExact) {
+    std::vector<std::uint8_t> bytes(256 * 4), back(256 * 4);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i / 4 + i % 4 * 64);
+    const PixelStore from{bytes.data(), bytes.size(), 256, 1, PixelLayout::BGRA8};
+    const PixelStore to{back.data(), back.size(), 256, 1, PixelLayout::BGRA8};
+    std::vector<float> floats(256 * 4);
+    readPixels(from, {{0, 0, 256, 1}, floats.data(), 256 * 4});
+    writePixels({{0, 0, 256, 1}, floats.data(), 256 * 4}, 0, 0, to);
+    EXPECT_EQ(bytes, back);
+}
+
 TEST(PixelStore, HalfFloatConversionMatchesTheCompilersRoundToNearestEven) {
     for (std::uint32_t h = 0; h < 0x10000; ++h) {
         _Float16 value;

@@ -10,8 +10,8 @@ public:
     explicit ConstantColorNode(std::array<float, 4> color)
         : RecipeNode("constant colour", {}, CGRectInfinite), color_(color) {}
 
-    bool isClearIn(const PixelRect&) const override {
-        return color_[0] == 0 && color_[1] == 0 && color_[2] == 0 && color_[3] == 0;
+    PixelRect contentBounds(const PixelRect& rect) const override {
+        return color_ == std::array<float, 4>{0, 0, 0, 0} ? PixelRect{} : rect;
     }
     PixelRect regionOfInterest(std::size_t, const PixelRect&) const override { return {}; }
     void render(const MutableTile& out, std::span<const TileView>, ScratchArena&) const override {

@@ -9,8 +9,8 @@ public:
     CropNode(RecipeNodePtr input, const CGRect& rect)
         : RecipeNode("crop", {input}, CGRectIntersection(input->extent(), rect)), kept_(pixelCentresIn(rect)) {}
 
-    bool isClearIn(const PixelRect& rect) const override {
-        return outsideExtent(rect) || inputs()[0]->isClearIn(rect.intersect(kept_));
+    PixelRect contentBounds(const PixelRect& rect) const override {
+        return inputs()[0]->contentBounds(rect.intersect(kept_));
     }
     std::optional<std::size_t> passthroughInput(const PixelRect& rect) const override {
         if (kept_.contains(rect)) return 0;

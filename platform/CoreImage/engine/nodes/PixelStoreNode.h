@@ -16,6 +16,7 @@ public:
     void render(const MutableTile& out, std::span<const TileView>, ScratchArena&) const override {
         readPixels(store_, out);
     }
+    const PixelStore* pixelStore() const override { return &store_; }
 
 private:
     PixelStore store_;

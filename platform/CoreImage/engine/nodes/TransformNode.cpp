@@ -5,8 +5,9 @@
 TransformNode::TransformNode(RecipeNodePtr input, const CGAffineTransform& transform, const CGAffineTransform& inverse)
     : RecipeNode("transform", {input}, CGRectApplyAffineTransform(input->extent(), transform)), inverse_(inverse) {}
 
-bool TransformNode::isClearIn(const PixelRect& rect) const {
-    return outsideExtent(rect) || inputs()[0]->isClearIn(regionOfInterest(0, rect));
+PixelRect TransformNode::contentBounds(const PixelRect& rect) const {
+    const PixelRect inside = rect.intersect(pixelExtent());
+    return inside.empty() || inputs()[0]->isClearIn(regionOfInterest(0, inside)) ? PixelRect{} : inside;
 }
 
 PixelRect TransformNode::regionOfInterest(std::size_t, const PixelRect& rect) const {

@@ -10,7 +10,7 @@ class TransformNode final : public RecipeNode {
 public:
     TransformNode(RecipeNodePtr input, const CGAffineTransform& transform, const CGAffineTransform& inverse);
 
-    bool isClearIn(const PixelRect& rect) const override;
+    PixelRect contentBounds(const PixelRect& rect) const override;
     PixelRect regionOfInterest(std::size_t, const PixelRect& rect) const override;
     void render(const MutableTile& out, std::span<const TileView> inputs, ScratchArena&) const override;
 
