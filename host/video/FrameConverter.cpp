@@ -38,10 +38,10 @@ void noRelease(void*, std::uint8_t*) {}
 
 // An AVFrame over a VideoFrame's pixels (not owned), rows addressed top-down: a bottom-up frame
 // starts at its last row with a negative stride.
-AVFrame* wrapBgra(const VideoFrame& frame) {
+AVFrame* wrapBgra(VideoFrame& frame) {
     AVFrame* picture = av_frame_alloc();
     if (!picture) return nullptr;
-    auto* pixels = const_cast<std::uint8_t*>(frame.pixels.data());
+    std::uint8_t* pixels = frame.pixels.data();
     picture->buf[0] = av_buffer_create(pixels, frame.pixels.size(), &noRelease, nullptr, 0);
     if (!picture->buf[0]) {
         av_frame_free(&picture);
@@ -77,48 +77,37 @@ int yuvMatrixFor(int taggedMatrix, int height) {
 FrameConverter::~FrameConverter() { sws_freeContext(context_); }
 
 int FrameConverter::toBgra(const AVFrame& picture, VideoFrame& out) {
+    const Setup setup{picture.width, picture.height, picture.format, out.width, out.height,
+                      yuvMatrixFor(picture.colorspace, picture.height), isFullRange(picture)};
+    int result = prepare(setup);
     AVFrame* target = wrapBgra(out);
     if (!target) return AVERROR(ENOMEM);
-    const Setup setup{picture.width, picture.height, picture.format, out.width, out.height, AV_PIX_FMT_BGRA,
-                      yuvMatrixFor(picture.colorspace, picture.height), isFullRange(picture), true};
-    const int result = convert(setup, picture, *target);
+    if (result == 0) result = sws_scale_frame(context_, target, &picture);
     av_frame_free(&target);
     return result;
 }
 
-int FrameConverter::fromBgra(const VideoFrame& in, AVFrame& picture) {
-    AVFrame* source = wrapBgra(in);
-    if (!source) return AVERROR(ENOMEM);
-    const Setup setup{in.width, in.height, AV_PIX_FMT_BGRA, picture.width, picture.height, picture.format,
-                      yuvMatrixFor(picture.colorspace, picture.height), true, isFullRange(picture)};
-    const int result = convert(setup, *source, picture);
-    av_frame_free(&source);
-    return result;
-}
-
-int FrameConverter::convert(const Setup& setup, const AVFrame& source, AVFrame& target) {
-    if (!context_ || !(setup == setup_)) {
+int FrameConverter::prepare(const Setup& setup) {
+    if (context_ && setup == setup_) return 0;
+    sws_freeContext(context_);
+    context_ = sws_alloc_context();
+    if (!context_) return AVERROR(ENOMEM);
+    av_opt_set_int(context_, "srcw", setup.sourceWidth, 0);
+    av_opt_set_int(context_, "srch", setup.sourceHeight, 0);
+    av_opt_set_int(context_, "src_format", setup.sourceFormat, 0);
+    av_opt_set_int(context_, "dstw", setup.targetWidth, 0);
+    av_opt_set_int(context_, "dsth", setup.targetHeight, 0);
+    av_opt_set_int(context_, "dst_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(context_, "sws_flags", SWS_BILINEAR, 0);
+    av_opt_set_int(context_, "threads", 0, 0);  // one slice thread per core
+    const int result = sws_init_context(context_, nullptr, nullptr);
+    if (result < 0) {
         sws_freeContext(context_);
-        context_ = sws_alloc_context();
-        if (!context_) return AVERROR(ENOMEM);
-        av_opt_set_int(context_, "srcw", setup.sourceWidth, 0);
-        av_opt_set_int(context_, "srch", setup.sourceHeight, 0);
-        av_opt_set_int(context_, "src_format", setup.sourceFormat, 0);
-        av_opt_set_int(context_, "dstw", setup.targetWidth, 0);
-        av_opt_set_int(context_, "dsth", setup.targetHeight, 0);
-        av_opt_set_int(context_, "dst_format", setup.targetFormat, 0);
-        av_opt_set_int(context_, "sws_flags", SWS_BILINEAR, 0);
-        av_opt_set_int(context_, "threads", 0, 0);  // one slice thread per core
-        int result = sws_init_context(context_, nullptr, nullptr);
-        if (result < 0) {
-            sws_freeContext(context_);
-            context_ = nullptr;
-            return result;
-        }
-        const int* coefficients = sws_getCoefficients(setup.matrix);
-        sws_setColorspaceDetails(context_, coefficients, setup.sourceFullRange, coefficients, setup.targetFullRange, 0,
-                                 1 << 16, 1 << 16);
-        setup_ = setup;
+        context_ = nullptr;
+        return result;
     }
-    return sws_scale_frame(context_, &target, &source);
+    const int* coefficients = sws_getCoefficients(setup.matrix);
+    sws_setColorspaceDetails(context_, coefficients, setup.sourceFullRange, coefficients, 1, 0, 1 << 16, 1 << 16);
+    setup_ = setup;
+    return 0;
 }

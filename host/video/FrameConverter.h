@@ -1,6 +1,5 @@
-// Pixel conversion between FFmpeg pictures (any format) and BGRA frames, scaled when the sizes
-// differ, run on swscale's slice threads. One converter per reader or writer; not thread-safe.
-// Not a public header.
+// Decoded pictures (any pixel format) to BGRA frames, scaled when the sizes differ, on swscale's
+// slice threads. One converter per reader; not thread-safe. Not a public header.
 #pragma once
 
 #include "host/video/VideoFrame.h"
@@ -24,18 +23,17 @@ public:
 
     // `picture` into `out`, which keeps its size and row order. Returns an AVERROR or 0.
     int toBgra(const AVFrame& picture, VideoFrame& out);
-    // `in` into `picture`, already allocated in its format and size. Returns an AVERROR or 0.
-    int fromBgra(const VideoFrame& in, AVFrame& picture);
 
 private:
     struct Setup {
         int sourceWidth, sourceHeight, sourceFormat;
-        int targetWidth, targetHeight, targetFormat;
+        int targetWidth, targetHeight;
         int matrix;
-        bool sourceFullRange, targetFullRange;
+        bool sourceFullRange;
         friend bool operator==(const Setup&, const Setup&) = default;
     };
-    int convert(const Setup& setup, const AVFrame& source, AVFrame& target);
+    // A context for `setup`, made anew only when it changes. Returns an AVERROR or 0.
+    int prepare(const Setup& setup);
 
     SwsContext* context_ = nullptr;
     Setup setup_{};

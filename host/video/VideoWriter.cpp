@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "host/video/AudioCopier.h"
+#include "host/video/BgraToYuv420.h"
 #include "host/video/FfmpegSupport.h"
 #include "host/video/FileIo.h"
 #include "host/video/FrameConverter.h"
@@ -84,7 +85,6 @@ struct VideoWriter::State {
     std::unique_ptr<FileIo> io;
     FramePtr picture;
     PacketPtr packet;
-    FrameConverter converter;
     std::int64_t frames = 0;
     std::int64_t lastTime = 0;
     bool finished = false;
@@ -136,8 +136,6 @@ void VideoWriter::State::open(const std::filesystem::path& path, const VideoWrit
     picture->format = encoder->pix_fmt;
     picture->width = encoder->width;
     picture->height = encoder->height;
-    picture->colorspace = encoder->colorspace;
-    picture->color_range = encoder->color_range;
     check(av_frame_get_buffer(picture.get(), 0), "out of memory");
 }
 
@@ -206,7 +204,9 @@ void VideoWriter::State::write(const VideoFrame& frame) {
         fail("frame times must increase (frame " + std::to_string(frames) + " at " + std::to_string(frame.seconds()) + " s)");
     }
     check(av_frame_make_writable(picture.get()), "out of memory");
-    check(converter.fromBgra(frame, *picture), "cannot convert the frame");
+    convertBgraToYuv420(frame, {picture->data[0], picture->linesize[0], picture->data[1], picture->linesize[1],
+                                picture->data[2], picture->linesize[2]},
+                        encoder->colorspace);
     picture->pts = time;
     encode(picture.get());
     lastTime = time;
