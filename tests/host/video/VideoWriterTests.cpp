@@ -115,6 +115,7 @@ TEST(VideoWriter, RoundTripKeepsPicturesTimingAndAudio) {
         {"clip.mp4", withAudio({10, 1}, "aac"), "out.mp4"},
         {"clip.mkv", withAudio({24000, 1001}, "pcm_s16le"), "out.mkv"},
         {"clip.mov", withAudio({30000, 1001}, "mp2", "libx264"), "out.mov"},
+        {"clip.ts", withAudio({25, 1}, "mp2"), "out.mov"},  // a transport stream starts at 1.4 s
         // Matroska: FFmpeg's MP4 muxer drops this clip's first, partial AC-3 packet.
         {kSampleClip.c_str(), {}, "megamind.mkv"},
     };
