@@ -34,6 +34,8 @@ public:
     // found without evaluating anything; any bounding box of the non-clear pixels will do.
     virtual PixelRect contentBounds(const PixelRect& rect) const;
     bool isClearIn(const PixelRect& rect) const { return contentBounds(rect).empty(); }
+    // The same for one component (0 red … 3 alpha), for readers of a single component.
+    virtual PixelRect componentBounds(const PixelRect& rect, int) const { return contentBounds(rect); }
     // An input that equals this node pixel for pixel over rect, if any: the renderer then hands
     // that input's pixels on instead of running the kernel.
     virtual std::optional<std::size_t> passthroughInput(const PixelRect& rect) const;

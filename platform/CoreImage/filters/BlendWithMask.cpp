@@ -1,6 +1,6 @@
 // CIBlendWithMask: R = B + (I − B)·m with m the mask's green component: the image where m is 1,
 // the background where it is 0. Reads the background over the output rectangle, the image and
-// the mask only where the mask may have content. Extent: the background's ∪ (the image's ∩ the mask's).
+// the mask only where the mask's green may be other than 0. Extent: the background's ∪ (the image's ∩ the mask's).
 #include <cstring>
 
 #include "CoreImage/CIFilter.h"
@@ -50,7 +50,8 @@ public:
     }
 
 private:
-    PixelRect maskRegion(const PixelRect& rect) const { return inputs()[2]->contentBounds(rect); }
+    // Where the mask's green component may be other than 0.
+    PixelRect maskRegion(const PixelRect& rect) const { return inputs()[2]->componentBounds(rect, 1); }
 };
 
 std::shared_ptr<CIImage> makeOutput(const CIFilterValues& v) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "CoreImage/engine/PixelStore.h"
 #include "CoreImageTestSupport.h"
@@ -62,15 +63,22 @@ TEST(RenderToTexture, WithACommandBufferRunsWhenTheBufferRuns) {
     EXPECT_THAT(readTexture(*target).at(1, 1), RGBANear(RGBA{0, 1, 0, 1}, 0));
 }
 
-TEST(RenderToTexture, EightBitTargetsClampAndRound) {
-    auto target = blankTexture(MTLPixelFormatBGRA8Unorm, 1, 1);
+TEST(RenderToTexture, EightBitTargetsClampAndRoundAlikeInVectorAndTailPixels) {
+    auto target = blankTexture(MTLPixelFormatBGRA8Unorm, 5, 1);  // four pixels at once, then one
     CIContext::context()->render(CIImage::imageWithColor(CIColor(1.5, 0.5, -0.2, 1)), target, nullptr,
-                                 CGRectMake(0, 0, 1, 1), nullptr);
-    const std::uint8_t* p = target->rowBytes(0);
-    EXPECT_EQ(p[0], 0);    // blue clamps at 0
-    EXPECT_EQ(p[1], 128);  // 127.5 rounds to even
-    EXPECT_EQ(p[2], 255);  // red clamps at 1
-    EXPECT_EQ(p[3], 255);
+                                 CGRectMake(0, 0, 5, 1), nullptr);
+    for (std::size_t x = 0; x < 5; ++x) {
+        const std::uint8_t* p = target->rowBytes(0) + x * 4;
+        EXPECT_EQ(p[0], 0) << x;    // blue clamps at 0
+        EXPECT_EQ(p[1], 128) << x;  // 127.5 rounds to even
+        EXPECT_EQ(p[2], 255) << x;  // red clamps at 1
+        EXPECT_EQ(p[3], 255) << x;
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> pixels{nan, 0.25f, 2, 1, nan, 0.25f, 2, 1, nan, 0.25f, 2, 1, nan, 0.25f, 2, 1, nan, 0.25f, 2, 1};
+    std::vector<std::uint8_t> bytes(20);
+    writePixels({{0, 0, 5, 1}, pixels.data(), 20}, 0, 0, {bytes.data(), 20, 5, 1, PixelLayout::BGRA8});
+    for (std::size_t x = 0; x < 5; ++x) EXPECT_EQ(bytes[x * 4 + 2], 0) << "NaN becomes 0 at " << x;
 }
 
 TEST(RenderToPixelBuffer, WritesImageRowYIntoBufferRowY) {

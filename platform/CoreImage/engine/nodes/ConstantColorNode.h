@@ -13,6 +13,9 @@ public:
     PixelRect contentBounds(const PixelRect& rect) const override {
         return color_ == std::array<float, 4>{0, 0, 0, 0} ? PixelRect{} : rect;
     }
+    PixelRect componentBounds(const PixelRect& rect, int component) const override {
+        return color_[std::size_t(component)] == 0 ? PixelRect{} : rect;
+    }
     PixelRect regionOfInterest(std::size_t, const PixelRect&) const override { return {}; }
     void render(const MutableTile& out, std::span<const TileView>, ScratchArena&) const override {
         for (std::int64_t y = out.rect.y0; y < out.rect.y1; ++y) {

@@ -12,6 +12,9 @@ public:
     PixelRect contentBounds(const PixelRect& rect) const override {
         return inputs()[0]->contentBounds(rect.intersect(kept_));
     }
+    PixelRect componentBounds(const PixelRect& rect, int component) const override {
+        return inputs()[0]->componentBounds(rect.intersect(kept_), component);
+    }
     std::optional<std::size_t> passthroughInput(const PixelRect& rect) const override {
         if (kept_.contains(rect)) return 0;
         return std::nullopt;
