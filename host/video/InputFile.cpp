@@ -40,7 +40,7 @@ int InputFile::bestStream(AVMediaType type) const {
 
 std::int64_t InputFile::startOffset(AVRational timeBase) const {
     if (format_->start_time == AV_NOPTS_VALUE) return 0;
-    return av_rescale_q(format_->start_time, AV_TIME_BASE_Q, timeBase);
+    return av_rescale_q(format_->start_time, AVRational{1, AV_TIME_BASE}, timeBase);
 }
 
 bool InputFile::readPacket(AVPacket* packet) const {
