@@ -13,7 +13,8 @@ VexiloPlugIn::VexiloPlugIn(std::shared_ptr<PROAPIAccessing> apiManager)
     : fx_P(),
       metalImageFilter(MetalImageFilter::make()),
       my_data_obj(std::make_shared<My_Data>(1)),
-      _apiManager(std::move(apiManager)) {
+      _apiManager(std::move(apiManager)),
+      myobj(My_Vision::make(SB_type_enum::face)) {
     Print("kkkk");
 }
 

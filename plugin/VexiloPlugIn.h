@@ -22,11 +22,14 @@
 #include "plugin/FxMyParaameter.h"
 #include "plugin/My_Data.h"
 #include "render/ImageFilter/MetalImageFilter.h"
+#include "vision/My_Vision.h"
+#include "vision/My_VisionDelegate.h"
 
 class VexiloPlugIn : public NSObject,
                      public FxTileableEffect,
                      public FxAnalyzer,
-                     public FxCustomParameterViewHost_v2 {
+                     public FxCustomParameterViewHost_v2,
+                     public My_VisionDelegate {
 public:
     static std::shared_ptr<VexiloPlugIn> make(std::shared_ptr<PROAPIAccessing> apiManager);
     ~VexiloPlugIn() override;
@@ -56,6 +59,9 @@ public:
 
     // FxCustomParameterViewHost_v2
     std::shared_ptr<NSView> createViewForParameterID(std::uint32_t parameterID) override;
+
+    // My_VisionDelegate: records one frame's faces (and landmarks) under the analysis lock.
+    void visionDidOutput(const std::vector<std::shared_ptr<VNFaceObservation>>& observations, CMTime time) override;
 
     // Push-button actions.
     void startAnalysis();
@@ -105,6 +111,8 @@ public:
     std::int64_t all_numFrames = 0;
     std::int32_t interval = 1;
     const std::shared_ptr<PROAPIAccessing> _apiManager;
+    // The face detector; it owns this instance as its delegate only while an analysis runs.
+    const std::shared_ptr<My_Vision> myobj;
 
 private:
     explicit VexiloPlugIn(std::shared_ptr<PROAPIAccessing> apiManager);
