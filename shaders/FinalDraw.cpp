@@ -9,7 +9,7 @@
 //   of the tile's size is copied exactly; texture coordinate (0, 0) is texel row 0. Bytes 0 hold
 //   a float that scales all four (premultiplied) components (1 when absent). Bytes 2 hold a flag
 //   that the frame went through the effect; the colour does not depend on it. Without a
-//   texture the span is transparent (0, 0, 0, 0).
+//   texture (or one of a format it cannot read) the span is transparent (0, 0, 0, 0).
 #include <algorithm>
 #include <cstring>
 
@@ -47,25 +47,31 @@ uint32_t nearestTexel(float coordinate, uint32_t size) {
     return static_cast<uint32_t>(std::clamp(coordinate * static_cast<float>(size), 0.0f, static_cast<float>(size - 1)));
 }
 
-void nearestTexelFragment(const VXArgumentTable* arguments, const VXFragmentSpan* span, float* rgbaOut) {
-    const VXTextureArgument& texture = arguments->textures[0];
-    if (!texture.bytes || !texture.width || !texture.height) {
-        std::fill(rgbaOut, rgbaOut + 4 * span->count, 0.0f);
-        return;
-    }
-    float scale = 1.0f;
-    const VXBufferArgument& scaleBytes = arguments->buffers[0];
-    if (scaleBytes.bytes && scaleBytes.length >= sizeof scale) std::memcpy(&scale, scaleBytes.bytes, sizeof scale);
-
+template <std::uint64_t Format>
+void sampleSpan(const VXTextureArgument& texture, const VXFragmentSpan* span, float scale, float* rgbaOut) {
     for (uint32_t k = 0; k < span->count; ++k) {
         const float u = span->varyings[0] + static_cast<float>(k) * span->varyingsStep[0];
         const float v = span->varyings[1] + static_cast<float>(k) * span->varyingsStep[1];
-        const VXFloat4 c = vxRead(texture, nearestTexel(u, texture.width), nearestTexel(v, texture.height));
+        const VXFloat4 c = vxLoadPixelOf<Format>(
+            vxPixelAddress(texture, nearestTexel(u, texture.width), nearestTexel(v, texture.height)));
         float* out = rgbaOut + 4 * k;
         out[0] = c.r * scale;
         out[1] = c.g * scale;
         out[2] = c.b * scale;
         out[3] = c.a * scale;
+    }
+}
+
+void nearestTexelFragment(const VXArgumentTable* arguments, const VXFragmentSpan* span, float* rgbaOut) {
+    const VXTextureArgument& texture = arguments->textures[0];
+    float scale = 1.0f;
+    const VXBufferArgument& scaleBytes = arguments->buffers[0];
+    if (scaleBytes.bytes && scaleBytes.length >= sizeof scale) std::memcpy(&scale, scaleBytes.bytes, sizeof scale);
+    switch (texture.bytes && texture.width && texture.height ? texture.pixelFormat : MTLPixelFormatInvalid) {
+    case MTLPixelFormatBGRA8Unorm: return sampleSpan<MTLPixelFormatBGRA8Unorm>(texture, span, scale, rgbaOut);
+    case MTLPixelFormatRGBA16Float: return sampleSpan<MTLPixelFormatRGBA16Float>(texture, span, scale, rgbaOut);
+    case MTLPixelFormatRGBA32Float: return sampleSpan<MTLPixelFormatRGBA32Float>(texture, span, scale, rgbaOut);
+    default: std::fill(rgbaOut, rgbaOut + 4 * span->count, 0.0f);
     }
 }
 

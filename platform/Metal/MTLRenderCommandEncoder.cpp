@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -18,15 +19,18 @@
 namespace {
 
 void clearAttachment(const VXTextureArgument& target, MTLClearColor colour) {
-    std::uint8_t pixel[16];
-    vxStorePixel(pixel, target.pixelFormat,
+    // One row of the clear colour, copied into every row.
+    const std::size_t pixelBytes = MTLPixelFormatBytesPerPixel(target.pixelFormat);
+    std::vector<std::uint8_t> row(target.width * pixelBytes);
+    vxStorePixel(row.data(), target.pixelFormat,
                  {static_cast<float>(colour.red), static_cast<float>(colour.green), static_cast<float>(colour.blue),
                   static_cast<float>(colour.alpha)});
-    const std::size_t pixelBytes = MTLPixelFormatBytesPerPixel(target.pixelFormat);
+    for (std::size_t filled = pixelBytes; filled < row.size(); filled *= 2) {
+        std::memcpy(row.data() + filled, row.data(), std::min(filled, row.size() - filled));
+    }
     tbb::parallel_for(tbb::blocked_range<std::uint32_t>(0, target.height), [&](const tbb::blocked_range<std::uint32_t>& rows) {
         for (std::uint32_t y = rows.begin(); y != rows.end(); ++y) {
-            std::uint8_t* out = target.bytes + y * target.bytesPerRow;
-            for (std::uint32_t x = 0; x < target.width; ++x) std::memcpy(out + x * pixelBytes, pixel, pixelBytes);
+            std::memcpy(target.bytes + y * target.bytesPerRow, row.data(), row.size());
         }
     });
 }

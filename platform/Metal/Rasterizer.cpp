@@ -97,6 +97,24 @@ bool span(const SetUpTriangle& t, double yc, std::int64_t* first, std::int64_t* 
     return i <= j;
 }
 
+template <std::uint64_t Format>
+void storeSpanOf(std::uint8_t* out, const float* colours, std::uint32_t count) {
+    constexpr std::size_t pixelBytes = MTLPixelFormatBytesPerPixel(Format);
+    for (std::uint32_t k = 0; k < count; ++k, out += pixelBytes, colours += 4) {
+        vxStorePixelOf<Format>(out, {colours[0], colours[1], colours[2], colours[3]});
+    }
+}
+
+// The fragment colours of a span into the attachment, dispatching on its format once.
+void storeSpan(std::uint8_t* out, std::uint64_t format, const float* colours, std::uint32_t count) {
+    switch (format) {
+    case MTLPixelFormatBGRA8Unorm: return storeSpanOf<MTLPixelFormatBGRA8Unorm>(out, colours, count);
+    case MTLPixelFormatRGBA16Float: return storeSpanOf<MTLPixelFormatRGBA16Float>(out, colours, count);
+    case MTLPixelFormatRGBA32Float: return storeSpanOf<MTLPixelFormatRGBA32Float>(out, colours, count);
+    default: return;
+    }
+}
+
 }  // namespace
 
 void rasterizeTriangles(const std::vector<RasterTriangle>& triangles, PixelRect clip, const VXTextureArgument& target,
@@ -107,7 +125,6 @@ void rasterizeTriangles(const std::vector<RasterTriangle>& triangles, PixelRect 
         if (setUp(t, &s)) setUpTriangles.push_back(s);
     }
     if (setUpTriangles.empty() || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
-    const std::size_t pixelBytes = MTLPixelFormatBytesPerPixel(target.pixelFormat);
 
     tbb::parallel_for(tbb::blocked_range<std::int64_t>(clip.y0, clip.y1), [&](const tbb::blocked_range<std::int64_t>& rows) {
         std::vector<float> colours(static_cast<std::size_t>(clip.x1 - clip.x0) * 4);
@@ -128,11 +145,7 @@ void rasterizeTriangles(const std::vector<RasterTriangle>& triangles, PixelRect 
                     s.varyingsStep[k] = static_cast<float>(p.ddx);
                 }
                 fragment(&fragmentArguments, &s, colours.data());
-                std::uint8_t* out = vxPixelAddress(target, s.x, s.y);
-                for (std::uint32_t k = 0; k < s.count; ++k, out += pixelBytes) {
-                    vxStorePixel(out, target.pixelFormat,
-                                 {colours[4 * k], colours[4 * k + 1], colours[4 * k + 2], colours[4 * k + 3]});
-                }
+                storeSpan(vxPixelAddress(target, s.x, s.y), target.pixelFormat, colours.data(), s.count);
             }
         }
     });

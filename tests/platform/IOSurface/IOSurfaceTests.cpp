@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "IOSurface/IOSurface.h"
 
 TEST(IOSurface, KnownFormatsGetTheirElementSizeAndAlignedZeroedRows) {
@@ -35,4 +37,14 @@ TEST(IOSurface, RejectsEmptyShortStrideAndOverflowingSizes) {
     auto exact = IOSurface::make({.width = 4, .height = 4, .bytesPerRow = 16});
     ASSERT_TRUE(exact);
     EXPECT_EQ(exact->bytesPerRow(), 16u);
+}
+
+TEST(IOSurface, LargeSurfacesStartZeroAlsoWhenTheirMemoryIsReused) {
+    const IOSurfaceProperties frame{.width = 1920, .height = 1080, .pixelFormat = kIOSurfacePixelFormat_BGRA};
+    for (int round = 0; round < 3; ++round) {
+        auto surface = IOSurface::make(frame);
+        ASSERT_TRUE(surface);
+        for (std::size_t i = 0; i < surface->allocationSize(); i += 997) ASSERT_EQ(surface->baseAddress()[i], 0) << round;
+        std::memset(surface->baseAddress(), 0x5A, surface->allocationSize());
+    }
 }
