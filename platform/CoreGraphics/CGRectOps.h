@@ -1,5 +1,5 @@
 // Rectangle arithmetic of the platform's graphics API: union, intersection, integral cover,
-// inset, offset, containment. Null and infinite rectangles behave as the platform's do.
+// inset. Null and infinite rectangles behave as the platform's do.
 #pragma once
 
 #include <cmath>
@@ -36,10 +36,6 @@ inline CGRect CGRectIntersection(const CGRect& a, const CGRect& b) {
     return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
-inline bool CGRectIntersectsRect(const CGRect& a, const CGRect& b) {
-    return !CGRectIsEmpty(CGRectIntersection(a, b));
-}
-
 // The smallest rectangle with whole-number edges that contains r.
 inline CGRect CGRectIntegral(const CGRect& r) {
     if (CGRectIsNull(r) || CGRectIsInfinite(r)) return r;
@@ -55,13 +51,4 @@ inline CGRect CGRectInset(const CGRect& r, double dx, double dy) {
     const double w = s.size.width - 2 * dx, h = s.size.height - 2 * dy;
     if (w < 0 || h < 0) return CGRectNull;
     return {{s.origin.x + dx, s.origin.y + dy}, {w, h}};
-}
-
-inline CGRect CGRectOffset(const CGRect& r, double dx, double dy) {
-    if (CGRectIsNull(r) || CGRectIsInfinite(r)) return r;
-    return {{r.origin.x + dx, r.origin.y + dy}, r.size};
-}
-
-inline bool CGRectContainsPoint(const CGRect& r, CGPoint p) {
-    return p.x >= CGRectGetMinX(r) && p.x < CGRectGetMaxX(r) && p.y >= CGRectGetMinY(r) && p.y < CGRectGetMaxY(r);
 }

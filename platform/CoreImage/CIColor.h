@@ -12,7 +12,6 @@ struct CIColor {
     // colorWithRed:green:blue: — opaque.
     static CIColor colorWithRed(double r, double g, double b) { return {r, g, b, 1}; }
     static CIColor blackColor() { return {0, 0, 0, 1}; }
-    static CIColor clearColor() { return {0, 0, 0, 0}; }
 
     // The colour as the engine stores pixels: premultiplied float RGBA.
     std::array<float, 4> premultiplied() const {

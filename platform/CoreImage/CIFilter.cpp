@@ -40,12 +40,6 @@ CIFilter::CIFilter(const CIFilterDefinition& definition) : definition_(definitio
 
 const std::string& CIFilter::name() const { return definition_.name; }
 
-std::vector<std::string> CIFilter::inputKeys() const {
-    std::vector<std::string> keys;
-    for (const CIFilterInput& input : definition_.inputs) keys.push_back(input.key);
-    return keys;
-}
-
 void CIFilter::setValue(const CIValue& value, const std::string& key) {
     const auto input = std::find_if(definition_.inputs.begin(), definition_.inputs.end(),
                                     [&](const CIFilterInput& i) { return i.key == key; });

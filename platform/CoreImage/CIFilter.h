@@ -20,7 +20,6 @@ inline const std::string kCIInputRadiusKey = "inputRadius";
 inline const std::string kCIInputScaleKey = "inputScale";
 inline const std::string kCIInputCenterKey = "inputCenter";
 inline const std::string kCIInputColorKey = "inputColor";
-inline const std::string kCIOutputImageKey = "outputImage";
 
 class CIFilter {
 public:
@@ -32,7 +31,6 @@ public:
     explicit CIFilter(const CIFilterDefinition& definition);
 
     const std::string& name() const;
-    std::vector<std::string> inputKeys() const;
 
     // Sets an input; std::monostate clears it. Throws std::invalid_argument naming the filter
     // when the key is not one of its inputs or the value is of the wrong kind (the platform
