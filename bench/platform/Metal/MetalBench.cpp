@@ -1,6 +1,7 @@
 // The Metal stand-in on a 1920 × 1080 frame: a memcpy of the frame is the floor; a full-frame
 // compute dispatch and the final draw's render pass are measured against it.
 #include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
 
 #include <cstring>
 #include <vector>
@@ -60,7 +61,9 @@ struct QuadVertex {
     float textureCoordinate[2];
 };
 
+// The argument caps the worker threads (scaling).
 void BM_FinalDraw(benchmark::State& state, MTLPixelFormat format) {
+    tbb::global_control threads(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(state.range(0)));
     auto device = MTLCreateSystemDefaultDevice();
     auto library = device->newLibraryWithURL(PLUGIN_SHADER_LIBRARY, nullptr);
     MTLRenderPipelineDescriptor d;
@@ -96,7 +99,7 @@ void BM_FinalDraw(benchmark::State& state, MTLPixelFormat format) {
         buffer->waitUntilCompleted();
     }
 }
-BENCHMARK_CAPTURE(BM_FinalDraw, BGRA, MTLPixelFormatBGRA8Unorm)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_FinalDraw, RGBAHalf, MTLPixelFormatRGBA16Float)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FinalDraw, BGRA, MTLPixelFormatBGRA8Unorm)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FinalDraw, RGBAHalf, MTLPixelFormatRGBA16Float)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
