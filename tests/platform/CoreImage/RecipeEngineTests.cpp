@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "CoreImage/engine/RecipeRenderer.h"
 #include "CoreImageTestSupport.h"
@@ -73,6 +74,17 @@ TEST(RecipeEngine, StitchedTilesOfAnySizeEqualTheWholeFrameExactly) {
     }
     // Not trivially clear: the recipe must have drawn something.
     EXPECT_GT(*std::max_element(expected.begin(), expected.end()), 0.1f);
+}
+
+TEST(RecipeEngine, ConcurrentRendersThroughOneContextGiveTheSinglePixels) {
+    auto image = everything();
+    const PixelRect frame{0, 0, 160, 120};
+    const Picture expected = render(image, frame);
+    std::vector<Picture> results(6);
+    std::vector<std::thread> threads;
+    for (Picture& result : results) threads.emplace_back([&] { result = render(image, frame); });
+    for (std::thread& t : threads) t.join();
+    for (const Picture& result : results) EXPECT_EQ(result.pixels, expected.pixels);
 }
 
 TEST(RecipeEngine, OutsideAnImagesExtentIsClear) {
