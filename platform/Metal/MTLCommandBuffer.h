@@ -2,7 +2,8 @@
 // MTLCommandQueue.h for the order). Encode from one thread at a time; status, waitUntilCompleted
 // and the completed handlers may be used from any thread. Work that throws marks the buffer
 // MTLCommandBufferStatusError with the reason in error(); the rest of its work is skipped.
-// Completed handlers run on the thread that ran the buffer and must not commit to its queue.
+// Completed handlers run on the thread that ran the buffer; they must not throw or commit to
+// the buffer's queue.
 #pragma once
 
 #include <condition_variable>
