@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CoreImage/CIFilter.h"
+#include "CoreImage/engine/Float4.h"
 #include "CoreImage/filters/BuiltinFilters.h"
 
 namespace {
@@ -28,23 +29,23 @@ public:
     }
 
     void render(const MutableTile& out, std::span<const TileView> in, ScratchArena&) const override {
-        const PixelRect mixed = maskRegion(out.rect);
-        for (std::int64_t y = out.rect.y0; y < out.rect.y1; ++y) {
+        const PixelRect area = out.rect;  // a copy: stores through out could alias it
+        const PixelRect mixed = maskRegion(area);
+        for (std::int64_t y = area.y0; y < area.y1; ++y) {
             const float* background = in[1].row(y);
             float* r = out.row(y);
             if (y < mixed.y0 || y >= mixed.y1) {
-                std::memcpy(r, background, std::size_t(out.rect.width()) * 4 * sizeof(float));
+                std::memcpy(r, background, std::size_t(area.width()) * 4 * sizeof(float));
                 continue;
             }
-            const std::int64_t left = (mixed.x0 - out.rect.x0) * 4, right = (mixed.x1 - out.rect.x0) * 4;
+            const std::int64_t left = (mixed.x0 - area.x0) * 4, right = (mixed.x1 - area.x0) * 4;
             std::memcpy(r, background, std::size_t(left) * sizeof(float));
-            std::memcpy(r + right, background + right, std::size_t(out.rect.width() * 4 - right) * sizeof(float));
+            std::memcpy(r + right, background + right, std::size_t(area.width() * 4 - right) * sizeof(float));
             const float* image = in[0].row(y);
             const float* mask = in[2].row(y);
             for (std::int64_t i = left; i < right; i += 4) {
-                const float m = mask[i - left + 1];
-                for (int c = 0; c < 4; ++c)
-                    r[i + c] = background[i + c] + (image[i - left + c] - background[i + c]) * m;
+                const Float4 b = loadPixel(background + i);
+                storePixel(r + i, b + (loadPixel(image + i - left) - b) * greenOf(loadPixel(mask + i - left)));
             }
         }
     }

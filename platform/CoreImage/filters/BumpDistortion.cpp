@@ -40,10 +40,11 @@ public:
     }
 
     void render(const MutableTile& out, std::span<const TileView> in, ScratchArena&) const override {
-        for (std::int64_t y = out.rect.y0; y < out.rect.y1; ++y) {
+        const PixelRect area = out.rect;  // a copy: stores through out could alias it
+        for (std::int64_t y = area.y0; y < area.y1; ++y) {
             const double dy = double(y) + 0.5 - center_.y;
             float* p = out.row(y);
-            for (std::int64_t x = out.rect.x0; x < out.rect.x1; ++x, p += 4) {
+            for (std::int64_t x = area.x0; x < area.x1; ++x, p += 4) {
                 const double dx = double(x) + 0.5 - center_.x;
                 const double d = std::sqrt(dx * dx + dy * dy);
                 if (d >= radius_) {

@@ -30,10 +30,11 @@ public:
         auto* columns = arena.allocate<std::int64_t>(std::size_t(out.rect.width()));
         for (std::int64_t x = out.rect.x0; x < out.rect.x1; ++x)
             columns[x - out.rect.x0] = (sampleOf(x, center_.x) - in[0].rect.x0) * 4;
+        const std::int64_t width = out.rect.width();
         for (std::int64_t y = out.rect.y0; y < out.rect.y1; ++y) {
             const float* source = in[0].row(sampleOf(y, center_.y));
             float* p = out.row(y);
-            for (std::int64_t i = 0; i < out.rect.width(); ++i, p += 4) {
+            for (std::int64_t i = 0; i < width; ++i, p += 4) {
                 const float* s = source + columns[i];
                 p[0] = s[0], p[1] = s[1], p[2] = s[2], p[3] = s[3];
             }

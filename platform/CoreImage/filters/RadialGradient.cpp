@@ -18,11 +18,12 @@ public:
     PixelRect regionOfInterest(std::size_t, const PixelRect&) const override { return {}; }
 
     void render(const MutableTile& out, std::span<const TileView>, ScratchArena&) const override {
+        const PixelRect area = out.rect;  // a copy: stores through out could alias it
         const double scale = 1.0 / (r1_ - r0_);
-        for (std::int64_t y = out.rect.y0; y < out.rect.y1; ++y) {
+        for (std::int64_t y = area.y0; y < area.y1; ++y) {
             const double dy = double(y) + 0.5 - center_.y;
             float* p = out.row(y);
-            for (std::int64_t x = out.rect.x0; x < out.rect.x1; ++x, p += 4) {
+            for (std::int64_t x = area.x0; x < area.x1; ++x, p += 4) {
                 const double dx = double(x) + 0.5 - center_.x;
                 const auto t = static_cast<float>(std::clamp((std::sqrt(dx * dx + dy * dy) - r0_) * scale, 0.0, 1.0));
                 for (int c = 0; c < 4; ++c) p[c] = c0_[c] + (c1_[c] - c0_[c]) * t;

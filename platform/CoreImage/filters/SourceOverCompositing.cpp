@@ -1,6 +1,7 @@
 // CISourceOverCompositing: R = S + D·(1 − Sa), premultiplied. Reads both inputs over the output
 // rectangle; where one of them is clear the other is handed on. Extent: the union.
 #include "CoreImage/CIFilter.h"
+#include "CoreImage/engine/Float4.h"
 #include "CoreImage/filters/BuiltinFilters.h"
 
 namespace {
@@ -22,13 +23,14 @@ public:
     PixelRect regionOfInterest(std::size_t, const PixelRect& rect) const override { return rect; }
 
     void render(const MutableTile& out, std::span<const TileView> in, ScratchArena&) const override {
+        const std::int64_t length = out.rect.width() * 4;
         for (std::int64_t y = out.rect.y0; y < out.rect.y1; ++y) {
             const float* s = in[0].row(y);
             const float* d = in[1].row(y);
             float* r = out.row(y);
-            for (std::int64_t i = 0; i < out.rect.width() * 4; i += 4) {
-                const float keep = 1.0f - s[i + 3];
-                for (int c = 0; c < 4; ++c) r[i + c] = s[i + c] + d[i + c] * keep;
+            for (std::int64_t i = 0; i < length; i += 4) {
+                const Float4 source = loadPixel(s + i);
+                storePixel(r + i, source + loadPixel(d + i) * (splat(1.0f) - alphaOf(source)));
             }
         }
     }

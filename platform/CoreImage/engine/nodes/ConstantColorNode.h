@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 
 #include "CoreImage/engine/RecipeNode.h"
 
@@ -18,10 +19,10 @@ public:
     }
     PixelRect regionOfInterest(std::size_t, const PixelRect&) const override { return {}; }
     void render(const MutableTile& out, std::span<const TileView>, ScratchArena&) const override {
+        const std::int64_t width = out.rect.width();
         for (std::int64_t y = out.rect.y0; y < out.rect.y1; ++y) {
             float* p = out.row(y);
-            for (std::int64_t x = 0; x < out.rect.width(); ++x, p += 4)
-                for (int c = 0; c < 4; ++c) p[c] = color_[c];
+            for (std::int64_t x = 0; x < width; ++x, p += 4) std::memcpy(p, color_.data(), sizeof color_);
         }
     }
 

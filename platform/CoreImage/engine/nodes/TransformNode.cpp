@@ -16,9 +16,10 @@ PixelRect TransformNode::regionOfInterest(std::size_t, const PixelRect& rect) co
 }
 
 void TransformNode::render(const MutableTile& out, std::span<const TileView> inputs, ScratchArena&) const {
-    for (std::int64_t y = out.rect.y0; y < out.rect.y1; ++y) {
+    const PixelRect area = out.rect;  // a copy: stores through out could alias it
+    for (std::int64_t y = area.y0; y < area.y1; ++y) {
         float* p = out.row(y);
-        for (std::int64_t x = out.rect.x0; x < out.rect.x1; ++x, p += 4) {
+        for (std::int64_t x = area.x0; x < area.x1; ++x, p += 4) {
             const CGPoint q = CGPointApplyAffineTransform({double(x) + 0.5, double(y) + 0.5}, inverse_);
             sampleBilinear(inputs[0], q.x, q.y, p);
         }
