@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
 
+#include "Metal/Metal.h"
 #include "Metal/PixelAccess.h"
 #include "RenderTestSupport.h"
 #include "render/ImageFilter/MetalImageFilter.h"
@@ -259,4 +261,50 @@ TEST_F(FaceReshapingTest, MissingKernelsGiveNoTexture) {
     EXPECT_FALSE(filter->drawMarkPoints(input, {facePoints()}));
     EXPECT_FALSE(filter->enlargeEyes(input, {facePoints()}, record(1, 1, 1, 1)));
     EXPECT_FALSE(filter->slimFace(input, {facePoints()}, true, record(1, 1, 1, 1)));
+}
+
+// Each kernel with the passes' grid (which overshoots the texture): only the output's own pixels
+// are written, and one worker thread gives the same bytes as many.
+TEST_F(FaceReshapingTest, KernelsWriteOnlyTheirOutputAndDoNotDependOnThreads) {
+    auto filter = MetalImageFilter::make();
+    auto device = filter->device();
+    auto input = gradientTexture(device, MTLPixelFormatBGRA8Unorm, 237, 141);
+    const auto points = facePoints(-60);
+    const auto eyes = MetalImageFilter::makeEnlargeEyesUniform(points, record(4, 1, 0, 1));
+    const auto jaw = MetalImageFilter::makeSlimFaceUniform(points, true, record(0, 1, 90, 1));
+    std::vector<float> markers;
+    for (const CGPoint& p : points) markers.insert(markers.end(), {float(p.x), float(p.y)});
+    const std::int64_t count = 76;
+
+    auto run = [&](const char* kernel) {
+        auto surface = IOSurface::make({.width = 237, .height = 141, .pixelFormat = kIOSurfacePixelFormat_BGRA});
+        std::memset(surface->baseAddress(), 0xC3, surface->allocationSize());
+        auto d = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatBGRA8Unorm, 237, 141, false);
+        auto output = device->newTextureWithDescriptor(d, surface, 0);
+        auto buffer = device->newCommandQueue()->commandBuffer();
+        auto encoder = buffer->computeCommandEncoder();
+        encoder->setComputePipelineState(
+            device->newComputePipelineStateWithFunction(filter->library()->newFunctionWithName(kernel), nullptr));
+        encoder->setTexture(input, 0);
+        encoder->setTexture(output, 1);
+        encoder->setBytes(std::string(kernel) == "pelvor4" ? &jaw : &eyes, sizeof eyes, 0);
+        encoder->setBuffer(device->newBufferWithBytes(markers.data(), markers.size() * 4, 0), 0, 2);
+        encoder->setBytes(&count, sizeof count, 4);
+        encoder->dispatchThreadgroups(MetalImageFilter::threadgroupsFor(*input), {16, 16, 1});
+        encoder->endEncoding();
+        buffer->commit();
+        buffer->waitUntilCompleted();
+        for (std::size_t y = 0; y < 141; ++y) {
+            for (std::size_t b = 237 * 4; b < surface->bytesPerRow(); ++b) EXPECT_EQ(surface->rowAddress(y)[b], 0xC3);
+        }
+        return std::vector<std::uint8_t>(surface->baseAddress(), surface->baseAddress() + surface->allocationSize());
+    };
+    for (const char* kernel : {"pelvor2", "enlargeEyesFragment", "pelvor4"}) {
+        std::vector<std::uint8_t> single;
+        {
+            tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+            single = run(kernel);
+        }
+        EXPECT_EQ(run(kernel), single) << kernel;
+    }
 }
