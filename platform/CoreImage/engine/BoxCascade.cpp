@@ -1,7 +1,6 @@
 #include "CoreImage/engine/BoxCascade.h"
 
 #include <algorithm>
-#include <cstring>
 
 // The 32-byte vectors below never cross this file, so the ABI note about passing them is moot.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -28,19 +27,19 @@ void quantizeRow(const float* in, Pixel* out, std::int64_t count) {
     }
 }
 
-// Box of width w along a row, in place; returns the new length.
+// Box of width w along a row from `in` into `out` (which may be `in`); returns the new length.
 __attribute__((target_clones("avx2", "default")))
-std::int64_t boxAlongRow(Pixel* line, std::int64_t length, std::int64_t w) {
+std::int64_t boxAlongRow(const Pixel* in, Pixel* out, std::int64_t length, std::int64_t w) {
     const double inverse = 1.0 / double(w);
     Pixel sum = {0, 0, 0, 0};
-    for (std::int64_t i = 0; i < w; ++i) sum += line[i];
+    for (std::int64_t i = 0; i < w; ++i) sum += in[i];
     const std::int64_t outLength = length - (w - 1);
     for (std::int64_t i = 0; i + 1 < outLength; ++i) {
-        const Pixel leaving = line[i];
-        line[i] = roundWhole(sum * inverse);
-        sum += line[i + w] - leaving;
+        const Pixel leaving = in[i];
+        out[i] = roundWhole(sum * inverse);
+        sum += in[i + w] - leaving;
     }
-    line[outLength - 1] = roundWhole(sum * inverse);
+    out[outLength - 1] = roundWhole(sum * inverse);
     return outLength;
 }
 
@@ -88,9 +87,8 @@ void boxCascade(const TileView& in, const MutableTile& out, const std::array<std
     Pixel* columns = arena.allocate<Pixel>(std::size_t(rows * width));
     for (std::int64_t j = 0; j < rows; ++j) {
         quantizeRow(in.row(in.rect.y0 + j), line, inWidth);
-        std::int64_t length = inWidth;
-        for (std::int64_t w : widths) length = boxAlongRow(line, length, w);
-        std::memcpy(columns + j * width, line, std::size_t(width) * sizeof(Pixel));
+        const std::int64_t length = boxAlongRow(line, line, boxAlongRow(line, line, inWidth, widths[0]), widths[1]);
+        boxAlongRow(line, columns + j * width, length, widths[2]);
     }
     // Vertical: the same boxes down the columns, in strips narrow enough that all three passes
     // over a strip stay in the core's cache (measured: 2× faster than whole rows on 512² tiles).
