@@ -74,7 +74,17 @@ std::shared_ptr<MTLTexture> VexiloPlugIn::applyEffectPasses(std::shared_ptr<MTLT
         if (next) current = std::move(next);
     };
 
-    (void)take, (void)pointLists, (void)gpuRecord;
+    if (record.xr_face_show_MarkPoints) take(metalImageFilter->drawMarkPoints(current, pointLists));
+    if (record.xr_type == 5) {
+        for (const auto& points : pointLists) {
+            const std::vector<LandmarkPointList> face{points};
+            take(metalImageFilter->enlargeEyes(current, face, gpuRecord));
+            take(metalImageFilter->slimFace(current, face, true, gpuRecord));
+            take(metalImageFilter->slimFace(current, face, false, gpuRecord));
+        }
+    } else {
+        take(metalImageFilter->applyTargetEffect(current, rectangles, gpuRecord));
+    }
     return current;
 }
 
