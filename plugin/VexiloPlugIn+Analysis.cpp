@@ -71,8 +71,8 @@ bool VexiloPlugIn::analyzeFrame(const std::shared_ptr<FxImageTile>& frame, CMTim
     if (n % i != 0) {
         visionDidOutput({}, frameTime);
     } else if (metalImageFilter && frame) {
-        // A frame that cannot be converted is not recorded; the next one takes its number.
-        if (CVPixelBufferRef pixelBuffer = metalImageFilter->pixelBufferFromTile(*frame)) {
+        CVPixelBufferRef pixelBuffer = metalImageFilter->pixelBufferFromTile(*frame);
+        if (pixelBuffer) {
             const auto orientation = static_cast<CGImagePropertyOrientation>(vision_Orientation);
             switch (Analysis_FF) {
             case 2: myobj->detectPerFrame(pixelBuffer, frameTime, orientation); break;
@@ -80,6 +80,9 @@ bool VexiloPlugIn::analyzeFrame(const std::shared_ptr<FxImageTile>& frame, CMTim
             default: myobj->detectAndTrack(pixelBuffer, frameTime, orientation); break;
             }
         }
+        // A frame that could not be converted, or that the detector did not answer, still takes
+        // its place, so that every later entry stays at its own time.
+        if (nextAnalyzedFrameNum == n) recordUnansweredFrame(frameTime);
     }
     if (all_numFrames != 0)
         setAnalysisProgress(frameTime, static_cast<double>(nextAnalyzedFrameNum) / static_cast<double>(all_numFrames));
@@ -95,32 +98,45 @@ void VexiloPlugIn::visionDidOutput(const std::vector<std::shared_ptr<VNFaceObser
 
     if (n % i != 0) {
         // A frame between samples repeats the lists of the last sampled frame.
-        const auto s = static_cast<std::size_t>(n - n % i);
-        std::vector<double> faces;
-        if (Face_analyzed_list && s < Face_analyzed_list->size()) faces = (*Face_analyzed_list)[s];
-        std::vector<CGPoint> points;
-        if (Face_analyzed_allPoints && s < Face_analyzed_allPoints->size()) points = (*Face_analyzed_allPoints)[s];
+        RecordedFrame copy = recordedFrame(n - n % i);
         std::string line = "信息xxx " + std::to_string(n);
-        for (double v : faces) line += " " + stringWithFormat("%g", v);
+        for (double v : copy.faces) line += " " + stringWithFormat("%g", v);
         Print(line);
-        if (Face_analyzed_list) Face_analyzed_list->push_back(std::move(faces));
-        if (Face_analyzed_allPoints) Face_analyzed_allPoints->push_back(std::move(points));
-    } else {
-        std::vector<double> faces;
-        std::vector<CGPoint> points;
-        for (const auto& face : observations) {
-            const CGRect box = face->boundingBox();
-            faces.insert(faces.end(), {box.origin.x, box.origin.y, box.size.width, box.size.height});
-            if (Analysis_type == 1 && face->landmarks()) {
-                const auto& all = face->landmarks()->allPoints();
-                if (all) points.insert(points.end(), all->normalizedPoints().begin(), all->normalizedPoints().end());
-            }
-        }
-        if (Face_analyzed_list) Face_analyzed_list->push_back(std::move(faces));
-        if (Face_analyzed_allPoints) Face_analyzed_allPoints->push_back(std::move(points));
+        appendRecordedFrame(std::move(copy), time);
+        return;
     }
+    RecordedFrame frame;
+    for (const auto& face : observations) {
+        const CGRect box = face->boundingBox();
+        frame.faces.insert(frame.faces.end(), {box.origin.x, box.origin.y, box.size.width, box.size.height});
+        if (Analysis_type == 1 && face->landmarks()) {
+            if (const auto& all = face->landmarks()->allPoints())
+                frame.points.insert(frame.points.end(), all->normalizedPoints().begin(), all->normalizedPoints().end());
+        }
+    }
+    appendRecordedFrame(std::move(frame), time);
+}
 
-    if (Face_time_analyzedData && n >= 0 && static_cast<std::size_t>(n) < Face_time_analyzedData->size())
+void VexiloPlugIn::recordUnansweredFrame(CMTime time) {
+    std::lock_guard<NSLock> guard(analysisLock);
+    if (!Face_time_analyzedData) return;
+    appendRecordedFrame(recordedFrame(nextAnalyzedFrameNum - 1), time);
+}
+
+VexiloPlugIn::RecordedFrame VexiloPlugIn::recordedFrame(std::int64_t k) const {
+    RecordedFrame frame;
+    if (k < 0) return frame;
+    const auto at = static_cast<std::size_t>(k);
+    if (Face_analyzed_list && at < Face_analyzed_list->size()) frame.faces = (*Face_analyzed_list)[at];
+    if (Face_analyzed_allPoints && at < Face_analyzed_allPoints->size()) frame.points = (*Face_analyzed_allPoints)[at];
+    return frame;
+}
+
+void VexiloPlugIn::appendRecordedFrame(RecordedFrame frame, CMTime time) {
+    const std::int64_t n = nextAnalyzedFrameNum;
+    if (Face_analyzed_list) Face_analyzed_list->push_back(std::move(frame.faces));
+    if (Face_analyzed_allPoints) Face_analyzed_allPoints->push_back(std::move(frame.points));
+    if (Face_time_analyzedData && static_cast<std::size_t>(n) < Face_time_analyzedData->size())
         (*Face_time_analyzedData)[static_cast<std::size_t>(n)] = time;
     nextAnalyzedFrameNum = n + 1;
     if (nextAnalyzedFrameNum % 30 == 0) saveAnalysisData();

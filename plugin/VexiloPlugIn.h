@@ -117,6 +117,18 @@ public:
 private:
     explicit VexiloPlugIn(std::shared_ptr<PROAPIAccessing> apiManager);
 
+    // The lists of one recorded frame.
+    struct RecordedFrame {
+        std::vector<double> faces;
+        std::vector<CGPoint> points;
+    };
+    // Copies of recorded frame k's lists (empty for a frame not recorded). Lock held.
+    RecordedFrame recordedFrame(std::int64_t k) const;
+    // Appends a frame's lists and time, counts it and saves every 30 frames. Lock held.
+    void appendRecordedFrame(RecordedFrame frame, CMTime time);
+    // Records a sampled frame that got no observations as a repeat of the frame before.
+    void recordUnansweredFrame(CMTime time);
+
     // A push-button action bound weakly to this instance.
     SEL action(const char* name, void (VexiloPlugIn::*method)());
 

@@ -77,18 +77,35 @@ TEST(AnalysisDriver, LandmarksOnlyForTheLandmarkTarget) {
     }
 }
 
-TEST(AnalysisDriver, UnconvertibleFramesAndFramesOutsideAPassRecordNothing) {
+TEST(AnalysisDriver, FramesWithoutObservationsKeepTheirPlace) {
     useBuiltPlugInBundle();
+    // Tracking loses the face at frame 1: the detector answers nothing, the frame repeats frame 0.
+    AnalysisPass tracked(4, 1, 0, 0);
+    tracked.faces->answer({CGRectMake(0.3, 0.3, 0.2, 0.2)});
+    auto trackers = std::make_shared<vn::ScriptedTrackers>();
+    trackers->setDefaultScript({std::nullopt});
+    vn::ScopedEngines lost{{tracked.faces, std::make_shared<vn::ScriptedLandmarks>(), trackers}};
+    tracked.analyze(0, 3);
+    ASSERT_EQ(tracked.p.plugin->nextAnalyzedFrameNum, 3);
+    const auto& lists = *tracked.p.plugin->Face_analyzed_list;
+    EXPECT_EQ(lists[1], lists[0]);
+    EXPECT_EQ((*tracked.p.plugin->Face_time_analyzedData)[2].value, 2);
+
+    // A frame that cannot be converted takes its place the same way.
     AnalysisPass pass(10, 1, 0);
     auto bare = std::make_shared<FxImageTile>(kFrame, kFrame, nullptr, pass.tile->deviceRegistryID());
     pass.analyze(0, 2, bare);
-    EXPECT_EQ(pass.p.plugin->nextAnalyzedFrameNum, 0);
-    EXPECT_EQ(pass.p.host->calls, (std::vector<std::string>{"setfloat 1004 0 0 30", "setfloat 1004 0 1 30"}));
-    pass.analyze(2, 1);
-    EXPECT_EQ(pass.p.plugin->nextAnalyzedFrameNum, 1);
+    EXPECT_EQ(pass.p.plugin->nextAnalyzedFrameNum, 2);
+    EXPECT_TRUE((*pass.p.plugin->Face_analyzed_list)[1].empty());
+    EXPECT_EQ(pass.p.host->calls, (std::vector<std::string>{"setfloat 1004 0.1 0 30", "setfloat 1004 0.2 1 30"}));
+}
 
+TEST(AnalysisDriver, FramesOutsideAPassRecordNothing) {
+    useBuiltPlugInBundle();
+    AnalysisPass pass(10, 1, 0);
+    pass.analyze(0, 1);
     printedBy([&] { pass.p.plugin->cleanupAnalysis(nullptr); });
-    pass.analyze(3, 2);
+    pass.analyze(1, 2);
     EXPECT_EQ(pass.p.plugin->nextAnalyzedFrameNum, 1);
 
     PluginWithHost fresh;
