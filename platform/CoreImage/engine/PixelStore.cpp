@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 float halfToFloat(std::uint16_t h) {
     const std::uint32_t sign = std::uint32_t(h & 0x8000) << 16;
@@ -118,6 +121,28 @@ void writeBGRA8(const float* in, std::uint8_t* out, std::int64_t count) {
     }
 }
 
+// Half-float rows with the F16C conversions where the processor has them (every x86-64 of the
+// last decade); they round to nearest even like floatToHalf, which the tests hold them to.
+#if defined(__x86_64__)
+__attribute__((target("f16c"))) void readHalvesF16C(const std::uint16_t* in, float* out, std::int64_t n) {
+    std::int64_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(out + i, _mm_cvtph_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i))));
+    for (; i < n; ++i) out[i] = halfToFloat(in[i]);
+}
+__attribute__((target("f16c"))) void writeHalvesF16C(const float* in, std::uint16_t* out, std::int64_t n) {
+    std::int64_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_cvtps_ph(_mm_loadu_ps(in + i), _MM_FROUND_TO_NEAREST_INT));
+    for (; i < n; ++i) out[i] = floatToHalf(in[i]);
+}
+const bool hasF16C = __builtin_cpu_supports("f16c");
+#else
+constexpr bool hasF16C = false;
+void readHalvesF16C(const std::uint16_t*, float*, std::int64_t) {}
+void writeHalvesF16C(const float*, std::uint16_t*, std::int64_t) {}
+#endif
+
 void readRow(PixelLayout layout, const std::uint8_t* in, float* out, std::int64_t count) {
     switch (layout) {
     case PixelLayout::BGRA8:
@@ -125,7 +150,9 @@ void readRow(PixelLayout layout, const std::uint8_t* in, float* out, std::int64_
         break;
     case PixelLayout::RGBA16Float: {
         const auto* halves = reinterpret_cast<const std::uint16_t*>(in);
-        for (std::int64_t i = 0; i < count * 4; ++i) out[i] = halfToFloat(halves[i]);
+        if (hasF16C) readHalvesF16C(halves, out, count * 4);
+        else
+            for (std::int64_t i = 0; i < count * 4; ++i) out[i] = halfToFloat(halves[i]);
         break;
     }
     case PixelLayout::RGBA32Float:
@@ -141,7 +168,9 @@ void writeRow(PixelLayout layout, const float* in, std::uint8_t* out, std::int64
         break;
     case PixelLayout::RGBA16Float: {
         auto* halves = reinterpret_cast<std::uint16_t*>(out);
-        for (std::int64_t i = 0; i < count * 4; ++i) halves[i] = floatToHalf(in[i]);
+        if (hasF16C) writeHalvesF16C(in, halves, count * 4);
+        else
+            for (std::int64_t i = 0; i < count * 4; ++i) halves[i] = floatToHalf(in[i]);
         break;
     }
     case PixelLayout::RGBA32Float:

@@ -106,6 +106,24 @@ TEST(PixelStore, EveryByteSurvivesTheTripThroughFloatSoCopyingUntouchedPixelsIsE
     EXPECT_EQ(bytes, back);
 }
 
+TEST(PixelStore, HalfFloatRowsConvertLikeTheScalarConversions) {
+    std::vector<float> floats;
+    for (int i = -3000; i < 3000; ++i) floats.push_back(float(i) * 0.0137f + float(i % 7) * 1e-6f);
+    floats.insert(floats.end(), {65520.0f, -1e6f, 3e-8f, INFINITY, 0.0f, -0.0f});
+    while (floats.size() % 4) floats.push_back(0.5f);
+    const auto pixels = std::int64_t(floats.size() / 4);
+    std::vector<std::uint16_t> halves(floats.size());
+    const PixelStore store{reinterpret_cast<std::uint8_t*>(halves.data()), halves.size() * 2, pixels, 1,
+                           PixelLayout::RGBA16Float};
+    writePixels({{0, 0, pixels, 1}, floats.data(), pixels * 4}, 0, 0, store);
+    std::vector<float> back(floats.size());
+    readPixels(store, {{0, 0, pixels, 1}, back.data(), pixels * 4});
+    for (std::size_t i = 0; i < floats.size(); ++i) {
+        ASSERT_EQ(halves[i], floatToHalf(floats[i])) << floats[i];
+        ASSERT_EQ(back[i], halfToFloat(halves[i])) << floats[i];
+    }
+}
+
 TEST(PixelStore, HalfFloatConversionMatchesTheCompilersRoundToNearestEven) {
     for (std::uint32_t h = 0; h < 0x10000; ++h) {
         _Float16 value;
