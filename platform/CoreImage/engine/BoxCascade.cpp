@@ -16,7 +16,7 @@ constexpr double kRoundMagic = 6755399441055744.0;  // 1.5·2^52: x + magic − 
 
 inline Pixel roundWhole(Pixel x) { return (x + kRoundMagic) - kRoundMagic; }
 
-// Measured (bench/platform/CoreImage, CIGaussianBlur/20): the AVX2 clones halve the box passes.
+// The AVX2 clones handle a whole pixel (4 doubles) per instruction.
 __attribute__((target_clones("avx2", "default")))
 void quantizeRow(const float* in, Pixel* out, std::int64_t count) {
     for (std::int64_t i = 0; i < count; ++i) {
@@ -91,7 +91,8 @@ void boxCascade(const TileView& in, const MutableTile& out, const std::array<std
         boxAlongRow(line, columns + j * width, length, widths[2]);
     }
     // Vertical: the same boxes down the columns, in strips narrow enough that all three passes
-    // over a strip stay in the core's cache (measured: 2× faster than whole rows on 512² tiles).
+    // over a strip stay in the core's cache (one fused sweep with rings per stage measured no
+    // faster).
     constexpr std::int64_t kStrip = 32;
     Pixel* sums = arena.allocate<Pixel>(std::size_t(kStrip));
     for (std::int64_t x = 0; x < width; x += kStrip) {

@@ -1,6 +1,7 @@
 // One premultiplied RGBA pixel as a 4-lane vector (SSE on x86-64, plain code elsewhere) for the
-// compositing kernels: measured 2–3× faster than the compiler's own vectorisation of per-
-// component loops, which spends its time re-shuffling the interleaved components.
+// compositing kernels; the compiler's own vectorisation of per-component loops spends its time
+// re-shuffling the interleaved components. With these kernels the bump covering pass on 1080p
+// went from 52 to 15 ms (target_effect_bench).
 #pragma once
 
 #include <cstring>

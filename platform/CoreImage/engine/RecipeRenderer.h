@@ -35,9 +35,10 @@ struct TileSize {
     std::int64_t height = 128;
 };
 
-// Measured on 1080p recipes (bench/platform/CoreImage): 256 × 128 keeps a tile's buffers in L2
-// and leaves enough tiles to balance eight cores; recipes that reach far (large blurs) use
-// larger tiles so that the overlap their regions of interest add stays small.
+// 256 × 128 keeps a tile's buffers near the core's L2 and leaves enough tiles to balance eight
+// cores (128 × 64 and 128 × 128 measured no better on the 1080p covering passes); recipes that
+// reach far (large blurs) use 256 × 256 so that the overlap their regions of interest add stays
+// small (384² and 512 × 256 measured no better).
 TileSize chooseTileSize(const RecipeNodePtr& root);
 
 // Calls renderTile(tile, arena) for every tile of bounds; the arena is reset after each.
