@@ -67,8 +67,8 @@ std::uint8_t toByte(float v) {
 }
 
 // 8-bit rows four pixels at a time with SSE2 (the x86-64 baseline): with these the 1080p mosaic
-// covering pass went from 14 to 6 ms (target_effect_bench). cvtps rounds to nearest even, as toByte does; max with 0
-// first turns NaN into 0, as toByte does.
+// covering pass went from 14 to 6 ms (target_effect_bench). cvtps rounds to nearest even and
+// max with 0 first turns NaN into 0, both as toByte does.
 #if defined(__SSE2__)
 __m128i swapRedBlue(__m128i pixels) {
     const __m128i greenAlpha = _mm_and_si128(pixels, _mm_set1_epi32(int(0xff00ff00u)));
