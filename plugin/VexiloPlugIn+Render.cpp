@@ -102,7 +102,10 @@ bool VexiloPlugIn::renderDestinationImage(const std::shared_ptr<FxImageTile>& de
 
     MetalDeviceCache& cache = sharedDeviceCache();
     const MTLPixelFormat pixelFormat = surfacePixelFormat(*destinationImage);
+    // More renders at once than the pool has queues wait for one: skipping the draw would leave
+    // the destination tile empty.
     auto queue = cache.checkOutCommandQueue(source.deviceRegistryID(), pixelFormat);
+    if (!queue) queue = cache.waitForCommandQueue(source.deviceRegistryID(), pixelFormat);
     if (!queue) return true;
     std::shared_ptr<MTLCommandBuffer> commandBuffer;
     try {

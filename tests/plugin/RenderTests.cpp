@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "PluginTestSupport.h"
 #include "TileSupport.h"
 #include "plugin/PluginStateData.h"
@@ -50,4 +52,33 @@ TEST(Render, EveryPathReturnsItsQueueToThePool) {
     // The pool of five still serves a full render afterwards.
     EXPECT_TRUE(p.plugin->renderDestinationImage(r.destination, {r.source}, std::nullopt, kCMTimeZero, nullptr));
     EXPECT_TRUE(samePixels(*r.source, *r.destination));
+}
+
+TEST(Render, OverlappingRendersEachSeeTheirOwnValuesAndAllDraw) {
+    useBuiltPlugInBundle();
+    PluginWithHost p;
+    constexpr int kRenders = 12;  // more than the pool's five queues
+    std::vector<RenderCase> cases(kRenders);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kRenders; ++k) {
+        threads.emplace_back([&, k] {
+            FxMyParaameter record;
+            record.analysisCompleted = true;
+            record.xr_type = 2;
+            record.xr_type_Solid_r = k / double(kRenders);
+            record.xr_type_Solid_g = 1.0;
+            record.xr_type_Solid_b = 0.0;
+            const NSData state = encodePluginState(record, {0.25, 0.25, 0.5, 0.5}, " ", {});
+            p.plugin->renderDestinationImage(cases[k].destination, {cases[k].source}, state, kCMTimeZero, nullptr);
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (int k = 0; k < kRenders; ++k) {
+        const std::uint8_t* centre = cases[k].destination->ioSurface()->rowAddress(24) + 4 * 32;  // B, G, R, A
+        EXPECT_EQ(centre[0], 0) << k;
+        EXPECT_EQ(centre[1], 255) << k;
+        EXPECT_NEAR(centre[2], 255.0 * k / kRenders, 1.0) << k;
+        const std::uint8_t* corner = cases[k].destination->ioSurface()->rowAddress(0);
+        EXPECT_EQ(std::memcmp(corner, cases[k].source->ioSurface()->rowAddress(0), 4), 0) << k;
+    }
 }
