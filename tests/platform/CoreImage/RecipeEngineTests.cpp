@@ -5,6 +5,9 @@
 #include <cstring>
 #include <thread>
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "CoreImage/engine/RecipeRenderer.h"
 #include "CoreImageTestSupport.h"
 
@@ -84,6 +87,19 @@ TEST(RecipeEngine, ConcurrentRendersThroughOneContextGiveTheSinglePixels) {
     std::vector<std::thread> threads;
     for (Picture& result : results) threads.emplace_back([&] { result = render(image, frame); });
     for (std::thread& t : threads) t.join();
+    for (const Picture& result : results) EXPECT_EQ(result.pixels, expected.pixels);
+}
+
+TEST(RecipeEngine, RendersNestedInSchedulerTasksGiveTheSinglePixels) {
+    // As a host that renders frames as parallel tasks does: waiting threads pick up other renders.
+    auto image = everything();
+    const PixelRect frame{0, 0, 160, 120};
+    const Picture expected = render(image, frame);
+    std::vector<Picture> results(16);
+    tbb::task_arena arena(4);
+    arena.execute([&] {
+        tbb::parallel_for(std::size_t{0}, results.size(), [&](std::size_t i) { results[i] = render(image, frame); });
+    });
     for (const Picture& result : results) EXPECT_EQ(result.pixels, expected.pixels);
 }
 
