@@ -7,9 +7,11 @@
 //   A vertex beyond the end of buffer 0, or a zero viewport, is dropped.
 // fragmentShader: texture 0 is sampled at the nearest texel (clamped to the edge), so a texture
 //   of the tile's size is copied exactly; texture coordinate (0, 0) is texel row 0. Bytes 0 hold
-//   a float that scales all four (premultiplied) components (1 when absent). Bytes 2 hold a flag
-//   that the frame went through the effect; the colour does not depend on it. Without a
-//   texture (or one of a format it cannot read) the span is transparent (0, 0, 0, 0).
+//   a float that scales all four (premultiplied) components (1 when absent); at scale 1 a texel
+//   of the attachment's format is copied bit for bit. Bytes 2 hold a flag that the frame went
+//   through the effect; the colour does not depend on it. Without a texture (or one of a format
+//   it cannot read) the span is transparent (0, 0, 0, 0). It writes the attachment directly, a
+//   span in chunks: texel positions first, then runs of neighbouring texels copied at once.
 #include <algorithm>
 #include <cstring>
 
@@ -42,40 +44,96 @@ void quadVertex(const VXArgumentTable* arguments, uint32_t vertexID, VXVertexOut
     out->varyings[1] = v.textureCoordinate[1];
 }
 
-// Clamped first, so truncation is the floor (and stays a plain conversion).
+// Clamped first (NaN to 0), so truncation is the floor and stays a plain conversion.
 uint32_t nearestTexel(float coordinate, uint32_t size) {
-    return static_cast<uint32_t>(std::clamp(coordinate * static_cast<float>(size), 0.0f, static_cast<float>(size - 1)));
+    const float texel = coordinate * static_cast<float>(size);
+    const float last = static_cast<float>(size - 1);
+    return static_cast<uint32_t>(texel > 0.0f ? (texel < last ? texel : last) : 0.0f);
 }
 
-template <std::uint64_t Format>
-void sampleSpan(const VXTextureArgument& texture, const VXFragmentSpan* span, float scale, float* rgbaOut) {
-    for (uint32_t k = 0; k < span->count; ++k) {
-        const float u = span->varyings[0] + static_cast<float>(k) * span->varyingsStep[0];
-        const float v = span->varyings[1] + static_cast<float>(k) * span->varyingsStep[1];
-        const VXFloat4 c = vxLoadPixelOf<Format>(
-            vxPixelAddress(texture, nearestTexel(u, texture.width), nearestTexel(v, texture.height)));
-        float* out = rgbaOut + 4 * k;
-        out[0] = c.r * scale;
-        out[1] = c.g * scale;
-        out[2] = c.b * scale;
-        out[3] = c.a * scale;
+constexpr uint32_t kChunk = 256;
+
+// Texel columns and rows of pixels [first, first + count) of the span.
+void texelPositions(const VXTextureArgument& texture, const VXFragmentSpan& span, uint32_t first, uint32_t count,
+                    uint32_t* columns, uint32_t* rows) {
+    for (uint32_t k = 0; k < count; ++k) {
+        const float step = static_cast<float>(first + k);
+        columns[k] = nearestTexel(span.varyings[0] + step * span.varyingsStep[0], texture.width);
+        rows[k] = nearestTexel(span.varyings[1] + step * span.varyingsStep[1], texture.height);
     }
 }
 
-void nearestTexelFragment(const VXArgumentTable* arguments, const VXFragmentSpan* span, float* rgbaOut) {
+// Same format, scale 1: runs of texels that lie side by side in one row are copied at once.
+void copyTexels(const VXTextureArgument& texture, const uint32_t* columns, const uint32_t* rows, uint32_t count,
+                uint8_t* out) {
+    const std::size_t pixelBytes = MTLPixelFormatBytesPerPixel(texture.pixelFormat);
+    for (uint32_t k = 0; k < count;) {
+        uint32_t run = 1;
+        while (k + run < count && rows[k + run] == rows[k] && columns[k + run] == columns[k] + run) ++run;
+        std::memcpy(out + k * pixelBytes, vxPixelAddress(texture, columns[k], rows[k]), run * pixelBytes);
+        k += run;
+    }
+}
+
+template <std::uint64_t In, std::uint64_t Out>
+void convertTexels(const VXTextureArgument& texture, const uint32_t* columns, const uint32_t* rows, uint32_t count,
+                   float scale, uint8_t* out) {
+    constexpr std::size_t pixelBytes = MTLPixelFormatBytesPerPixel(Out);
+    for (uint32_t k = 0; k < count; ++k) {
+        const VXFloat4 c = vxLoadPixelOf<In>(vxPixelAddress(texture, columns[k], rows[k]));
+        vxStorePixelOf<Out>(out + k * pixelBytes, {c.r * scale, c.g * scale, c.b * scale, c.a * scale});
+    }
+}
+
+template <std::uint64_t In>
+void convertTexelsFrom(const VXTextureArgument& texture, const uint32_t* columns, const uint32_t* rows, uint32_t count,
+                       float scale, const VXTextureArgument& target, uint8_t* out) {
+    switch (target.pixelFormat) {
+    case MTLPixelFormatBGRA8Unorm:
+        return convertTexels<In, MTLPixelFormatBGRA8Unorm>(texture, columns, rows, count, scale, out);
+    case MTLPixelFormatRGBA16Float:
+        return convertTexels<In, MTLPixelFormatRGBA16Float>(texture, columns, rows, count, scale, out);
+    case MTLPixelFormatRGBA32Float:
+        return convertTexels<In, MTLPixelFormatRGBA32Float>(texture, columns, rows, count, scale, out);
+    default: return;
+    }
+}
+
+void nearestTexelFragment(const VXArgumentTable* arguments, const VXFragmentSpan* span, const VXTextureArgument* target) {
     const VXTextureArgument& texture = arguments->textures[0];
+    uint8_t* out = vxPixelAddress(*target, span->x, span->y);
+    const std::size_t pixelBytes = MTLPixelFormatBytesPerPixel(target->pixelFormat);
     float scale = 1.0f;
     const VXBufferArgument& scaleBytes = arguments->buffers[0];
     if (scaleBytes.bytes && scaleBytes.length >= sizeof scale) std::memcpy(&scale, scaleBytes.bytes, sizeof scale);
-    switch (texture.bytes && texture.width && texture.height ? texture.pixelFormat : MTLPixelFormatInvalid) {
-    case MTLPixelFormatBGRA8Unorm: return sampleSpan<MTLPixelFormatBGRA8Unorm>(texture, span, scale, rgbaOut);
-    case MTLPixelFormatRGBA16Float: return sampleSpan<MTLPixelFormatRGBA16Float>(texture, span, scale, rgbaOut);
-    case MTLPixelFormatRGBA32Float: return sampleSpan<MTLPixelFormatRGBA32Float>(texture, span, scale, rgbaOut);
-    default: std::fill(rgbaOut, rgbaOut + 4 * span->count, 0.0f);
+    const uint64_t format = texture.bytes && texture.width && texture.height ? texture.pixelFormat : MTLPixelFormatInvalid;
+    if (MTLPixelFormatBytesPerPixel(format) == 0) {
+        std::memset(out, 0, span->count * pixelBytes);  // zero bytes are (0, 0, 0, 0) in every format
+        return;
+    }
+    uint32_t columns[kChunk], rows[kChunk];
+    for (uint32_t first = 0; first < span->count; first += kChunk) {
+        const uint32_t count = std::min(kChunk, span->count - first);
+        texelPositions(texture, *span, first, count, columns, rows);
+        uint8_t* chunkOut = out + first * pixelBytes;
+        if (scale == 1.0f && format == target->pixelFormat) {
+            copyTexels(texture, columns, rows, count, chunkOut);
+            continue;
+        }
+        switch (format) {
+        case MTLPixelFormatBGRA8Unorm:
+            convertTexelsFrom<MTLPixelFormatBGRA8Unorm>(texture, columns, rows, count, scale, *target, chunkOut);
+            break;
+        case MTLPixelFormatRGBA16Float:
+            convertTexelsFrom<MTLPixelFormatRGBA16Float>(texture, columns, rows, count, scale, *target, chunkOut);
+            break;
+        default:
+            convertTexelsFrom<MTLPixelFormatRGBA32Float>(texture, columns, rows, count, scale, *target, chunkOut);
+        }
     }
 }
 
 }  // namespace
 
 VX_VERTEX(vertexShader, quadVertex);
-VX_FRAGMENT(fragmentShader, nearestTexelFragment);
+VX_FRAGMENT_TO_TARGET(fragmentShader, nearestTexelFragment);

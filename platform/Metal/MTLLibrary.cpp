@@ -40,7 +40,8 @@ std::shared_ptr<MTLLibrary> MTLLibrary::load(std::shared_ptr<MTLDevice> device, 
 std::shared_ptr<MTLFunction> MTLLibrary::newFunctionWithName(const std::string& name) {
     const auto* function = static_cast<const VXShaderFunction*>(dlsym(handle_, name.c_str()));
     if (!function || !definedIn(handle_, function) || function->magic != VX_SHADER_FUNCTION_MAGIC ||
-        function->functionType < MTLFunctionTypeVertex || function->functionType > MTLFunctionTypeKernel) {
+        function->functionType < MTLFunctionTypeVertex || function->functionType > MTLFunctionTypeKernel ||
+        (function->functionType == MTLFunctionTypeFragment && function->fragmentOutput > VX_FRAGMENT_OUTPUT_TARGET)) {
         return nullptr;
     }
     return std::make_shared<MTLFunction>(std::static_pointer_cast<MTLLibrary>(shared_from_this()), name, function);

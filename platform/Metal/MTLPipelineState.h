@@ -30,9 +30,8 @@ public:
     const std::shared_ptr<MTLDevice>& device() const { return device_; }
     MTLPixelFormat colorPixelFormat() const { return descriptor_.colorAttachments[0].pixelFormat; }
     VXVertexFunction vertexFunction() const { return descriptor_.vertexFunction->shaderFunction().entry.vertex; }
-    VXFragmentFunction fragmentFunction() const {
-        return descriptor_.fragmentFunction->shaderFunction().entry.fragment;
-    }
+    // Its fragmentOutput says which entry to call.
+    const VXShaderFunction& fragmentFunction() const { return descriptor_.fragmentFunction->shaderFunction(); }
 
 private:
     std::shared_ptr<MTLDevice> device_;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tbb/blocked_range.h>
@@ -18,8 +19,8 @@
 
 namespace {
 
-void clearAttachment(const VXTextureArgument& target, MTLClearColor colour) {
-    // One row of the clear colour, copied into every row.
+// One row of the attachment in the clear colour.
+std::vector<std::uint8_t> clearRowOf(const VXTextureArgument& target, MTLClearColor colour) {
     const std::size_t pixelBytes = MTLPixelFormatBytesPerPixel(target.pixelFormat);
     std::vector<std::uint8_t> row(target.width * pixelBytes);
     vxStorePixel(row.data(), target.pixelFormat,
@@ -28,10 +29,24 @@ void clearAttachment(const VXTextureArgument& target, MTLClearColor colour) {
     for (std::size_t filled = pixelBytes; filled < row.size(); filled *= 2) {
         std::memcpy(row.data() + filled, row.data(), std::min(filled, row.size() - filled));
     }
+    return row;
+}
+
+void clearAttachment(const VXTextureArgument& target, MTLClearColor colour) {
+    const std::vector<std::uint8_t> row = clearRowOf(target, colour);
     tbb::parallel_for(tbb::blocked_range<std::uint32_t>(0, target.height), [&](const tbb::blocked_range<std::uint32_t>& rows) {
         for (std::uint32_t y = rows.begin(); y != rows.end(); ++y) {
             std::memcpy(target.bytes + y * target.bytesPerRow, row.data(), row.size());
         }
+    });
+}
+
+// Whether a shader stage may read the attachment's memory (then it must see the clear first).
+bool readsMemoryOf(const VXArgumentTable& table, const VXTextureArgument& target) {
+    const std::uint8_t* begin = target.bytes;
+    const std::uint8_t* end = begin + target.bytesPerRow * target.height;
+    return std::any_of(std::begin(table.textures), std::end(table.textures), [&](const VXTextureArgument& t) {
+        return t.bytes && t.bytes < end && begin < t.bytes + t.bytesPerRow * t.height;
     });
 }
 
@@ -66,11 +81,15 @@ MTLRenderCommandEncoder::MTLRenderCommandEncoder(MTLCommandBuffer* commandBuffer
         viewport_ = {0, 0, static_cast<double>(attachment.texture->width()),
                      static_cast<double>(attachment.texture->height()), 0, 1};
     }
-    if (attachment.texture && attachment.loadAction == MTLLoadActionClear) {
-        auto texture = attachment.texture;
-        const MTLClearColor colour = attachment.clearColor;
-        commandBuffer_->work_.push_back([texture, colour] { clearAttachment(texture->shaderArgument(), colour); });
-    }
+    if (attachment.texture && attachment.loadAction == MTLLoadActionClear) pendingClear_ = attachment.clearColor;
+}
+
+void MTLRenderCommandEncoder::encodePendingClear() {
+    if (!pendingClear_) return;
+    auto texture = descriptor_.colorAttachments[0].texture;
+    const MTLClearColor colour = *pendingClear_;
+    pendingClear_.reset();
+    commandBuffer_->work_.push_back([texture, colour] { clearAttachment(texture->shaderArgument(), colour); });
 }
 
 void MTLRenderCommandEncoder::checkOpen(const char* operation) const {
@@ -135,6 +154,12 @@ void MTLRenderCommandEncoder::drawPrimitives(MTLPrimitiveType primitiveType, std
     auto fragmentArguments = fragmentArguments_.freeze();
     auto pipeline = pipeline_;
     const MTLViewport viewport = viewport_;
+    // The first draw clears what it leaves uncovered, unless a shader reads the attachment.
+    const VXTextureArgument attachment = texture->shaderArgument();
+    if (readsMemoryOf(vertexArguments->table, attachment) || readsMemoryOf(fragmentArguments->table, attachment)) {
+        encodePendingClear();
+    }
+    const std::optional<MTLClearColor> clear = std::exchange(pendingClear_, std::nullopt);
     commandBuffer_->work_.push_back([=] {
         std::vector<WindowVertex> vertices(vertexCount);
         std::vector<bool> usable(vertexCount);
@@ -151,13 +176,15 @@ void MTLRenderCommandEncoder::drawPrimitives(MTLPrimitiveType primitiveType, std
             }
         }
         const VXTextureArgument target = texture->shaderArgument();
+        const std::vector<std::uint8_t> clearRow = clear ? clearRowOf(target, *clear) : std::vector<std::uint8_t>{};
         rasterizeTriangles(triangles, viewportPixels(viewport, target), target, pipeline->fragmentFunction(),
-                           fragmentArguments->table);
+                           fragmentArguments->table, clear ? &clearRow : nullptr);
     });
 }
 
 void MTLRenderCommandEncoder::endEncoding() {
     checkOpen("endEncoding");
+    encodePendingClear();
     ended_ = true;
     commandBuffer_->encoderEnded();
 }

@@ -1,11 +1,13 @@
-// Records draws into its command buffer. Opening the encoder records the attachment's load
-// action; a draw freezes the pipeline, viewport and bound arguments at the time of the call.
+// Records draws into its command buffer. A clear load action is done by the first draw, which
+// writes the clear colour wherever it does not cover (or, when a shader of the draw reads the
+// attachment, or nothing is drawn, before it); a draw freezes the pipeline, viewport and bound arguments at the time of the call.
 // When the buffer runs, triangles are rasterised over the viewport ∩ attachment with pixel
 // centres at (x + 0.5, y + 0.5) and a tie rule that gives every pixel on an edge shared by two
 // triangles to exactly one of them; rows are spread over the shared oneTBB scheduler.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Foundation/NSObject.h"
@@ -40,10 +42,12 @@ public:
 
 private:
     void checkOpen(const char* operation) const;
+    void encodePendingClear();
 
     MTLCommandBuffer* commandBuffer_;
     MTLRenderPassDescriptor descriptor_;
     bool ended_ = false;
+    std::optional<MTLClearColor> pendingClear_;
     std::shared_ptr<MTLRenderPipelineState> pipeline_;
     MTLViewport viewport_;
     ArgumentBindings vertexArguments_;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -115,27 +117,57 @@ void storeSpan(std::uint8_t* out, std::uint64_t format, const float* colours, st
     }
 }
 
+// Pixels [x0, x1) of a row := the clear row's.
+void fillFromRow(std::uint8_t* row, const std::vector<std::uint8_t>& clearRow, std::size_t pixelBytes, std::int64_t x0,
+                 std::int64_t x1) {
+    if (x0 < x1) std::memcpy(row + x0 * pixelBytes, clearRow.data() + x0 * pixelBytes, (x1 - x0) * pixelBytes);
+}
+
+// Clears the pixels of a row outside every covered span (inclusive pairs, sorted here).
+void clearUncovered(std::uint8_t* row, std::vector<std::pair<std::int64_t, std::int64_t>>& covered, std::int64_t width,
+                    const std::vector<std::uint8_t>& clearRow, std::size_t pixelBytes) {
+    std::sort(covered.begin(), covered.end());
+    std::int64_t next = 0;
+    for (const auto& [first, last] : covered) {
+        fillFromRow(row, clearRow, pixelBytes, next, first);
+        next = std::max(next, last + 1);
+    }
+    fillFromRow(row, clearRow, pixelBytes, next, width);
+}
+
 }  // namespace
 
 void rasterizeTriangles(const std::vector<RasterTriangle>& triangles, PixelRect clip, const VXTextureArgument& target,
-                        VXFragmentFunction fragment, const VXArgumentTable& fragmentArguments) {
+                        const VXShaderFunction& fragment, const VXArgumentTable& fragmentArguments,
+                        const std::vector<std::uint8_t>* clearRow) {
     std::vector<SetUpTriangle> setUpTriangles;
     for (const RasterTriangle& t : triangles) {
         SetUpTriangle s;
         if (setUp(t, &s)) setUpTriangles.push_back(s);
     }
-    if (setUpTriangles.empty() || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+    const bool drawable = !setUpTriangles.empty() && clip.x0 < clip.x1 && clip.y0 < clip.y1;
+    if (!drawable && !clearRow) return;
+    const bool toTarget = fragment.fragmentOutput == VX_FRAGMENT_OUTPUT_TARGET;
+    const std::size_t pixelBytes = MTLPixelFormatBytesPerPixel(target.pixelFormat);
+    const std::int64_t width = target.width;
+    const std::int64_t rowsBegin = clearRow ? 0 : clip.y0, rowsEnd = clearRow ? target.height : clip.y1;
 
-    tbb::parallel_for(tbb::blocked_range<std::int64_t>(clip.y0, clip.y1), [&](const tbb::blocked_range<std::int64_t>& rows) {
-        std::vector<float> colours(static_cast<std::size_t>(clip.x1 - clip.x0) * 4);
+    tbb::parallel_for(tbb::blocked_range<std::int64_t>(rowsBegin, rowsEnd), [&](const tbb::blocked_range<std::int64_t>& rows) {
+        std::vector<float> colours(toTarget || !drawable ? 0 : static_cast<std::size_t>(clip.x1 - clip.x0) * 4);
+        std::vector<std::pair<std::int64_t, std::int64_t>> covered;
         for (std::int64_t y = rows.begin(); y != rows.end(); ++y) {
+            std::uint8_t* row = target.bytes + static_cast<std::uint64_t>(y) * target.bytesPerRow;
+            covered.clear();
             const double yc = static_cast<double>(y) + 0.5;
-            for (const SetUpTriangle& t : setUpTriangles) {
+            const bool rowInClip = drawable && y >= clip.y0 && y < clip.y1;
+            for (std::size_t i = 0; rowInClip && i < setUpTriangles.size(); ++i) {
+                const SetUpTriangle& t = setUpTriangles[i];
                 std::int64_t first = 0, last = 0;
                 if (!span(t, yc, &first, &last)) continue;
                 first = std::max(first, clip.x0);
                 last = std::min(last, clip.x1 - 1);
                 if (first > last) continue;
+                covered.emplace_back(first, last);
                 VXFragmentSpan s{static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(y),
                                  static_cast<std::uint32_t>(last - first + 1), {}, {}};
                 const double xc = static_cast<double>(first) + 0.5;
@@ -144,9 +176,14 @@ void rasterizeTriangles(const std::vector<RasterTriangle>& triangles, PixelRect 
                     s.varyings[k] = static_cast<float>(p.base + p.ddx * xc + p.ddy * yc);
                     s.varyingsStep[k] = static_cast<float>(p.ddx);
                 }
-                fragment(&fragmentArguments, &s, colours.data());
-                storeSpan(vxPixelAddress(target, s.x, s.y), target.pixelFormat, colours.data(), s.count);
+                if (toTarget) {
+                    fragment.entry.fragmentToTarget(&fragmentArguments, &s, &target);
+                } else {
+                    fragment.entry.fragment(&fragmentArguments, &s, colours.data());
+                    storeSpan(row + first * pixelBytes, target.pixelFormat, colours.data(), s.count);
+                }
             }
+            if (clearRow) clearUncovered(row, covered, width, *clearRow, pixelBytes);
         }
     });
 }

@@ -4,7 +4,9 @@
 // to its right (x greater) or, for a horizontal edge, below it (y greater), so two triangles
 // that share an edge cover each pixel of it once. Varyings are interpolated linearly in window
 // space. Rows are spread over the shared oneTBB scheduler; within a row, triangles are drawn in
-// order, so later triangles overwrite earlier ones as in the platform.
+// order, so later triangles overwrite earlier ones as in the platform. A clear row, when given,
+// fills every pixel of the attachment that no triangle covers (inside the clip or not), so a
+// cleared attachment is written once.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +32,7 @@ struct PixelRect {
     std::int64_t y1 = 0;
 };
 
+// clearRow: null, or one full row of the attachment in the clear colour.
 void rasterizeTriangles(const std::vector<RasterTriangle>& triangles, PixelRect clip, const VXTextureArgument& target,
-                        VXFragmentFunction fragment, const VXArgumentTable& fragmentArguments);
+                        const VXShaderFunction& fragment, const VXArgumentTable& fragmentArguments,
+                        const std::vector<std::uint8_t>* clearRow);

@@ -9,6 +9,9 @@
 //   that are interpolated over the primitive (linearly in window space).
 // Fragment: called once per horizontal span of covered pixels of one row; writes `count` RGBA
 //   float colours (unpremultiplication is not applied; the attachment stores what it gets).
+//   A fragment declared with VX_FRAGMENT_TO_TARGET instead writes the span's pixels of the
+//   attachment itself, in the attachment's pixel format, and nothing else: whole rows at once,
+//   without a round trip through floats.
 //
 // Textures are passed as raw views: row 0 is the bottom of the picture, pixels in the
 // texture's pixel format (see PixelAccess.h).
@@ -16,7 +19,7 @@
 
 #include <stdint.h>
 
-#define VX_SHADER_ABI_VERSION 1
+#define VX_SHADER_ABI_VERSION 2
 #define VX_MAX_TEXTURE_ARGUMENTS 8
 #define VX_MAX_BUFFER_ARGUMENTS 8
 #define VX_MAX_VARYINGS 8
@@ -71,16 +74,24 @@ typedef struct VXFragmentSpan {
 typedef void (*VXKernelFunction)(const VXArgumentTable* arguments, VXThreadRect threads);
 typedef void (*VXVertexFunction)(const VXArgumentTable* arguments, uint32_t vertexID, VXVertexOut* out);
 typedef void (*VXFragmentFunction)(const VXArgumentTable* arguments, const VXFragmentSpan* span, float* rgbaOut);
+typedef void (*VXFragmentTargetFunction)(const VXArgumentTable* arguments, const VXFragmentSpan* span,
+                                         const VXTextureArgument* target);
+
+// What a fragment function produces.
+#define VX_FRAGMENT_OUTPUT_RGBA 0    /* RGBA floats that the stand-in stores */
+#define VX_FRAGMENT_OUTPUT_TARGET 1  /* the attachment's pixels, written by the function */
 
 #define VX_SHADER_FUNCTION_MAGIC 0x56585346u /* 'VXSF' */
 
 typedef struct VXShaderFunction {
     uint32_t magic;         // VX_SHADER_FUNCTION_MAGIC
     uint32_t functionType;  // an MTLFunctionType value: 1 vertex, 2 fragment, 3 kernel
+    uint32_t fragmentOutput;  // fragments: a VX_FRAGMENT_OUTPUT value, which entry is set
     union {
         VXKernelFunction kernel;
         VXVertexFunction vertex;
         VXFragmentFunction fragment;
+        VXFragmentTargetFunction fragmentToTarget;
     } entry;
 } VXShaderFunction;
 
@@ -91,6 +102,13 @@ typedef struct VXShaderFunction {
 // Exports of a shader library, one line per function.
 #define VX_SHADER_EXPORT extern "C" __attribute__((visibility("default")))
 #define VX_SHADER_LIBRARY() VX_SHADER_EXPORT const uint32_t vx_shader_abi_version = VX_SHADER_ABI_VERSION
-#define VX_KERNEL(name, fn) VX_SHADER_EXPORT const VXShaderFunction name = {VX_SHADER_FUNCTION_MAGIC, 3, {.kernel = fn}}
-#define VX_VERTEX(name, fn) VX_SHADER_EXPORT const VXShaderFunction name = {VX_SHADER_FUNCTION_MAGIC, 1, {.vertex = fn}}
-#define VX_FRAGMENT(name, fn) VX_SHADER_EXPORT const VXShaderFunction name = {VX_SHADER_FUNCTION_MAGIC, 2, {.fragment = fn}}
+#define VX_KERNEL(name, fn) \
+    VX_SHADER_EXPORT const VXShaderFunction name = {VX_SHADER_FUNCTION_MAGIC, 3, 0, {.kernel = fn}}
+#define VX_VERTEX(name, fn) \
+    VX_SHADER_EXPORT const VXShaderFunction name = {VX_SHADER_FUNCTION_MAGIC, 1, 0, {.vertex = fn}}
+#define VX_FRAGMENT(name, fn)                                                                      \
+    VX_SHADER_EXPORT const VXShaderFunction name = {VX_SHADER_FUNCTION_MAGIC, 2, VX_FRAGMENT_OUTPUT_RGBA, \
+                                                    {.fragment = fn}}
+#define VX_FRAGMENT_TO_TARGET(name, fn)                                                            \
+    VX_SHADER_EXPORT const VXShaderFunction name = {VX_SHADER_FUNCTION_MAGIC, 2, VX_FRAGMENT_OUTPUT_TARGET, \
+                                                    {.fragmentToTarget = fn}}

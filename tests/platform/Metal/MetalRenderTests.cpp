@@ -41,7 +41,8 @@ struct QuadVertex {
 
 // The final draw of a tile: the plug-in bundle's shaders, a cleared attachment and one quad.
 std::shared_ptr<MTLCommandBuffer> drawQuad(const std::shared_ptr<MTLTexture>& source,
-                                           const std::shared_ptr<MTLTexture>& destination, MTLViewport viewport) {
+                                           const std::shared_ptr<MTLTexture>& destination, MTLViewport viewport,
+                                           float scale = 1.0f) {
     auto device = destination->device();
     auto library = device->newDefaultLibraryWithBundle(NSBundle::bundleWithPath(pluginBundlePath()), nullptr);
     MTLRenderPassDescriptor pass;
@@ -58,7 +59,6 @@ std::shared_ptr<MTLCommandBuffer> drawQuad(const std::shared_ptr<MTLTexture>& so
                                 {{w * 0.5f, h * 0.5f}, {1, 0}},
                                 {{-w * 0.5f, h * 0.5f}, {0, 0}}};
     const std::uint32_t size[2] = {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
-    const float scale = 1.0f;
     const std::uint8_t flag = 1;
     encoder->setVertexBytes(quad, sizeof quad, 0);
     encoder->setVertexBytes(size, sizeof size, 1);
@@ -85,6 +85,44 @@ TEST(MTLRenderCommandEncoder, FinalDrawCopiesATileExactlyInEveryFormat) {
             ASSERT_EQ(buffer->status(), MTLCommandBufferStatusCompleted);
             EXPECT_TRUE(samePixels(*source, *destination)) << "format " << format << ", " << w << " x " << h;
         }
+    }
+}
+
+TEST(MTLRenderCommandEncoder, FinalDrawConvertsAndScalesTexelsOfAnotherFormatOrScale) {
+    struct Case {
+        MTLPixelFormat source, destination;
+        float scale;
+    };
+    auto device = MTLCreateSystemDefaultDevice();
+    for (const Case c : {Case{MTLPixelFormatBGRA8Unorm, MTLPixelFormatRGBA32Float, 1.0f},
+                         Case{MTLPixelFormatRGBA16Float, MTLPixelFormatBGRA8Unorm, 1.0f},
+                         Case{MTLPixelFormatBGRA8Unorm, MTLPixelFormatBGRA8Unorm, 0.5f},
+                         Case{MTLPixelFormatRGBA32Float, MTLPixelFormatRGBA16Float, 2.0f}}) {
+        auto source = makeTexture(device, c.source, 300, 7);
+        auto destination = makeTexture(device, c.destination, 300, 7);
+        auto expected = makeTexture(device, c.destination, 300, 7);
+        fillWithNoise(*source, 11);
+        const VXTextureArgument s = source->shaderArgument(), e = expected->shaderArgument();
+        for (std::uint32_t y = 0; y < 7; ++y) {
+            for (std::uint32_t x = 0; x < 300; ++x) {
+                const VXFloat4 v = vxRead(s, x, y);
+                vxWrite(e, x, y, {v.r * c.scale, v.g * c.scale, v.b * c.scale, v.a * c.scale});
+            }
+        }
+        drawQuad(source, destination, {0, 0, 300, 7, -1, 1}, c.scale);
+        EXPECT_TRUE(samePixels(*expected, *destination))
+            << "from " << c.source << " to " << c.destination << " at scale " << c.scale;
+    }
+}
+
+TEST(MTLRenderCommandEncoder, ADrawThatReadsItsOwnAttachmentSeesTheClear) {
+    auto device = MTLCreateSystemDefaultDevice();
+    auto texture = makeTexture(device, MTLPixelFormatBGRA8Unorm, 9, 5);
+    fillWithNoise(*texture, 5);
+    drawQuad(texture, texture, {0, 0, 9, 5, -1, 1});
+    const std::uint8_t clearBGRA[4] = {0, 128, 255, 255};
+    for (std::size_t y = 0; y < 5; ++y) {
+        for (std::size_t x = 0; x < 9; ++x) EXPECT_EQ(std::memcmp(texture->rowBytes(y) + 4 * x, clearBGRA, 4), 0);
     }
 }
 
@@ -146,6 +184,44 @@ TEST(MTLRenderCommandEncoder, TrianglesSharingEdgesCoverEveryPixelOnce) {
 
     std::memcpy(counts.data(), countBuffer->contents(), counts.size() * 4);
     for (std::uint32_t i = 0; i < W * H; ++i) ASSERT_EQ(counts[i], 1u) << "pixel " << i % W << ", " << i / W;
+}
+
+TEST(MTLRenderCommandEncoder, ClearFillsExactlyThePixelsATriangleLeaves) {
+    auto device = MTLCreateSystemDefaultDevice();
+    auto library = testShaderLibrary(device);
+    constexpr std::uint32_t W = 53, H = 41;
+    auto target = makeTexture(device, MTLPixelFormatRGBA32Float, W, H);
+    fillWithNoise(*target, 9);
+    const float triangle[6] = {-0.8f, -0.9f, 0.7f, -0.2f, -0.1f, 0.95f};
+    auto countBuffer = device->newBufferWithBytes(std::vector<std::uint32_t>(W * H, 0).data(), W * H * 4, 0);
+
+    MTLRenderPassDescriptor pass;
+    pass.colorAttachments[0].texture = target;
+    pass.colorAttachments[0].clearColor = MTLClearColorMake(0.25, 0.5, 0.75, 1.0);
+    pass.colorAttachments[0].loadAction = MTLLoadActionClear;
+    auto buffer = device->newCommandQueue()->commandBuffer();
+    auto encoder = buffer->renderCommandEncoderWithDescriptor(pass);
+    encoder->setRenderPipelineState(pipeline(library, "clipVertex", "countingFragment", MTLPixelFormatRGBA32Float));
+    encoder->setVertexBytes(triangle, sizeof triangle, 0);
+    encoder->setFragmentBuffer(countBuffer, 0, 0);
+    encoder->setFragmentBytes(&W, sizeof W, 1);
+    encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
+    encoder->endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+
+    const auto* counts = reinterpret_cast<const std::uint32_t*>(countBuffer->contents());
+    const VXTextureArgument view = target->shaderArgument();
+    std::uint32_t covered = 0;
+    for (std::uint32_t y = 0; y < H; ++y) {
+        for (std::uint32_t x = 0; x < W; ++x) {
+            const VXFloat4 p = vxRead(view, x, y);
+            const VXFloat4 want = counts[y * W + x] ? VXFloat4{1, 1, 1, 1} : VXFloat4{0.25f, 0.5f, 0.75f, 1};
+            covered += counts[y * W + x];
+            ASSERT_TRUE(p.r == want.r && p.g == want.g && p.b == want.b && p.a == want.a) << x << ", " << y;
+        }
+    }
+    EXPECT_GT(covered, W * H / 4);
 }
 
 TEST(MTLRenderCommandEncoder, MisuseIsReportedByName) {
