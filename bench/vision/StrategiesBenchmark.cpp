@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ClipFrames.h"
+#include "ProcessCpu.h"
 #include "vision/My_Vision.h"
 
 namespace {
@@ -22,6 +23,7 @@ using Strategy = void (My_Vision::*)(const CVPixelBufferRef&, CMTime, CGImagePro
 void analyseClip(benchmark::State& state, Strategy strategy, SB_type_enum type) {
     if (frames().empty()) return state.SkipWithError("clip missing");
     auto delegate = std::make_shared<CountingDelegate>();
+    vision_bench::ProcessCpuCounter processCpu(state);
     for (auto _ : state) {
         auto vision = My_Vision::make(type);
         vision->delegate = delegate;

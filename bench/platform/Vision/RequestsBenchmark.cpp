@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ClipFrames.h"
+#include "ProcessCpu.h"
 #include "Vision/VNDetectFaceLandmarksRequest.h"
 #include "Vision/VNDetectFaceRectanglesRequest.h"
 #include "Vision/VNImageRequestHandler.h"
@@ -28,6 +29,7 @@ void BM_FaceRectangles1080p(benchmark::State& state) {
     if (frames().empty()) return state.SkipWithError("clip missing");
     firstFace(frames()[0]);  // loads the model and fills the network pool
     std::size_t i = 0;
+    vision_bench::ProcessCpuCounter processCpu(state);
     for (auto _ : state) {
         auto request = std::make_shared<VNDetectFaceRectanglesRequest>();
         VNImageRequestHandler(frames()[i++ % frames().size()], kBottomUp, {}).performRequests(std::vector{request}, nullptr);
@@ -46,6 +48,7 @@ void BM_LandmarksPerFace1080p(benchmark::State& state) {
         VNImageRequestHandler(frames()[10], kBottomUp, {}).performRequests(std::vector{request}, nullptr);
     };
     landmarksOnce();  // loads the model
+    vision_bench::ProcessCpuCounter processCpu(state);
     for (auto _ : state) {
         auto request = std::make_shared<VNDetectFaceLandmarksRequest>();
         request->setInputFaceObservations(std::vector{face});
@@ -62,6 +65,7 @@ void BM_TrackerUpdatePerFace1080p(benchmark::State& state) {
     VNSequenceRequestHandler handler;
     auto request = std::make_shared<VNTrackObjectRequest>(face);
     std::size_t i = 10;
+    vision_bench::ProcessCpuCounter processCpu(state);
     for (auto _ : state) {
         handler.performRequests(std::vector{request}, frames()[10 + i++ % 40], kBottomUp, nullptr);
         request->setInputObservation(std::static_pointer_cast<VNDetectedObjectObservation>(request->results()->front()));

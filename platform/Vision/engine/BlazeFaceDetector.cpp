@@ -51,9 +51,10 @@ BlazeFaceDetector::BlazeFaceDetector(const std::string& modelPath) : pool_(std::
 
 BlazeFaceDetector::~BlazeFaceDetector() = default;
 
-std::vector<DetectedFace> BlazeFaceDetector::detect(const cv::Mat& bgr) {
-    std::vector<cv::Rect> regions{cv::Rect(0, 0, bgr.cols, bgr.rows)};
-    for (const cv::Rect& tile : smallFaceTiles(bgr.size())) regions.push_back(tile);
+std::vector<DetectedFace> BlazeFaceDetector::detect(UprightImage& image) {
+    const cv::Size frame = image.size();
+    std::vector<cv::Rect> regions{cv::Rect({}, frame)};
+    for (const cv::Rect& tile : smallFaceTiles(frame)) regions.push_back(tile);
 
     std::vector<std::vector<DetectedFace>> found(regions.size());
     tbb::parallel_for(std::size_t{0}, regions.size(), [&](std::size_t i) {
@@ -61,14 +62,14 @@ std::vector<DetectedFace> BlazeFaceDetector::detect(const cv::Mat& bgr) {
         const cv::Rect& region = regions[i];
         std::vector<DetectedFace> candidates;
         try {
-            candidates = net->candidates(bgr(region), kMinScore);
+            candidates = net->candidates(image, region, kMinScore);
         } catch (...) {
             pool_->giveBack(std::move(net));
             throw;
         }
         pool_->giveBack(std::move(net));
         for (DetectedFace& face : candidates) {
-            if (i > 0 && cutByTileEdge(face.box, region, bgr.size())) continue;
+            if (i > 0 && cutByTileEdge(face.box, region, frame)) continue;
             face.box.x += region.x;
             face.box.y += region.y;
             found[i].push_back(face);

@@ -18,7 +18,7 @@ public:
     ~BlazeFaceDetector();
 
     // Platform-shaped face boxes, best first.
-    std::vector<DetectedFace> detect(const cv::Mat& bgr);
+    std::vector<DetectedFace> detect(UprightImage& image);
 
 private:
     struct Pool;

@@ -47,14 +47,15 @@ BlazeFaceNetwork::BlazeFaceNetwork(const std::vector<unsigned char>& modelBytes)
 
 BlazeFaceNetwork::~BlazeFaceNetwork() = default;
 
-std::vector<DetectedFace> BlazeFaceNetwork::candidates(const cv::Mat& bgr, float minScore) {
-    if (bgr.empty()) return {};
+std::vector<DetectedFace> BlazeFaceNetwork::candidates(UprightImage& image, const cv::Rect& region, float minScore) {
+    if (region.empty()) return {};
     // Letterbox: scale the longer side to 256, centre, pad with black; RGB in [-1, 1], NHWC.
-    const double scale = double(kInputSize) / std::max(bgr.cols, bgr.rows);
-    const cv::Size fitted(std::max(1, int(std::lround(bgr.cols * scale))), std::max(1, int(std::lround(bgr.rows * scale))));
+    const double scale = double(kInputSize) / std::max(region.width, region.height);
+    const cv::Size fitted(std::max(1, int(std::lround(region.width * scale))),
+                          std::max(1, int(std::lround(region.height * scale))));
     const cv::Point pad((kInputSize - fitted.width) / 2, (kInputSize - fitted.height) / 2);
     cv::Mat letterboxed(kInputSize, kInputSize, CV_8UC3, cv::Scalar::all(0));
-    cv::resize(bgr, letterboxed(cv::Rect(pad, fitted)), fitted, 0, 0, cv::INTER_AREA);
+    image.region(region, 3, fitted).copyTo(letterboxed(cv::Rect(pad, fitted)));
     cv::Mat input(kInputSize, kInputSize, CV_32FC3);
     cv::cvtColor(letterboxed, letterboxed, cv::COLOR_BGR2RGB);
     letterboxed.convertTo(input, CV_32F, 1.0 / 127.5, -1.0);

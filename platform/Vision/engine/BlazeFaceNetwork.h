@@ -1,5 +1,5 @@
 // One instance of the BlazeFace 256x256 full-range face network (OpenCV DNN). Not thread-safe:
-// use one instance per thread. Input: a BGR picture of any size, letterboxed to 256x256.
+// use one instance per thread. Input: a region of a frame of any size, letterboxed to 256x256.
 #pragma once
 
 #include <memory>
@@ -15,8 +15,9 @@ public:
     explicit BlazeFaceNetwork(const std::vector<unsigned char>& modelBytes);
     ~BlazeFaceNetwork();
 
-    // Faces scoring at least minScore, before suppression; tight network boxes in `bgr`'s pixels.
-    std::vector<DetectedFace> candidates(const cv::Mat& bgr, float minScore);
+    // Faces in `region` of `image` scoring at least minScore, before suppression; tight network
+    // boxes in pixels relative to the region's corner.
+    std::vector<DetectedFace> candidates(UprightImage& image, const cv::Rect& region, float minScore);
 
     static constexpr int kInputSize = 256;
 

@@ -69,10 +69,18 @@ ShapePredictorLandmarks::ShapePredictorLandmarks(const std::string& modelPath) :
 ShapePredictorLandmarks::~ShapePredictorLandmarks() = default;
 
 FacePoints68 ShapePredictorLandmarks::landmarks(UprightImage& image, const cv::Rect2d& faceBox) {
+    // The predictor reads pixels near its box only: a grey crop with half a box of margin on
+    // every side gives its answer without converting the whole frame.
+    const cv::Rect2d box = landmarkBoxFromPlatformBox(faceBox);
+    const cv::Rect crop(cv::Point(int(std::floor(box.x - box.width / 2)), int(std::floor(box.y - box.height / 2))),
+                        cv::Point(int(std::ceil(box.br().x + box.width / 2)), int(std::ceil(box.br().y + box.height / 2))));
+    const cv::Rect inside = crop & cv::Rect({}, image.size());
+    const cv::Mat gray = image.region(inside, 1);
     const dlib::full_object_detection shape =
-        impl_->predictor(dlibView(image.gray()), dlib::rectangle(toDlib(landmarkBoxFromPlatformBox(faceBox))));
+        impl_->predictor(dlibView(gray), dlib::rectangle(toDlib(box - cv::Point2d(inside.tl()))));
     FacePoints68 points;
-    for (unsigned long i = 0; i < points.size(); ++i) points[i] = cv::Point2d(shape.part(i).x(), shape.part(i).y());
+    for (unsigned long i = 0; i < points.size(); ++i)
+        points[i] = cv::Point2d(shape.part(i).x() + inside.x, shape.part(i).y() + inside.y);
     return points;
 }
 

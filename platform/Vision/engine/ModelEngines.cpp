@@ -18,7 +18,7 @@ std::vector<DetectedFace> ModelFaceRectangleEngine::detectFaces(UprightImage& im
                 NSLog(std::string("Vision: ") + e.what() + "; face rectangles fall back to the HOG detector");
             }
         });
-        if (network_) return network_->detect(image.bgr());
+        if (network_) return network_->detect(image);
     }
     std::call_once(hogOnce_, [this] { hog_ = std::make_unique<HogFaceDetector>(); });
     return hog_->detect(image.gray());

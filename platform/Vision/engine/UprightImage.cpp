@@ -41,6 +41,34 @@ cv::Mat converted(const cv::Mat& stored, int channels, CGImagePropertyOrientatio
     return orientUpright(tmp, orientation);
 }
 
+// Where the upright rect `r` lies in the stored pixels (stored size w x h).
+cv::Rect storedRect(const cv::Rect& r, cv::Size stored, CGImagePropertyOrientation o) {
+    const int w = stored.width, h = stored.height;
+    switch (o) {
+    case kCGImagePropertyOrientationUpMirrored: return {w - r.x - r.width, r.y, r.width, r.height};
+    case kCGImagePropertyOrientationDown: return {w - r.x - r.width, h - r.y - r.height, r.width, r.height};
+    case kCGImagePropertyOrientationDownMirrored: return {r.x, h - r.y - r.height, r.width, r.height};
+    case kCGImagePropertyOrientationLeftMirrored: return {r.y, r.x, r.height, r.width};
+    case kCGImagePropertyOrientationRight: return {r.y, h - r.x - r.width, r.height, r.width};
+    case kCGImagePropertyOrientationRightMirrored: return {w - r.y - r.height, h - r.x - r.width, r.height, r.width};
+    case kCGImagePropertyOrientationLeft: return {w - r.y - r.height, r.x, r.height, r.width};
+    default: return r;
+    }
+}
+
+// Area averaging to `size`: exact halvings (OpenCV's fast path) while at least twice too large,
+// then one general step, which costs several times more per source pixel.
+cv::Mat shrunk(const cv::Mat& pixels, cv::Size size) {
+    cv::Mat out = pixels;
+    while (out.cols >= 2 * size.width && out.rows >= 2 * size.height) {
+        cv::Mat half;
+        cv::resize(out(cv::Rect(0, 0, out.cols & ~1, out.rows & ~1)), half, {out.cols / 2, out.rows / 2}, 0, 0, cv::INTER_AREA);
+        out = half;
+    }
+    if (out.size() != size) cv::resize(out, out, size, 0, 0, cv::INTER_AREA);
+    return out;
+}
+
 }  // namespace
 
 UprightImage::UprightImage(cv::Mat stored, CGImagePropertyOrientation orientation)
@@ -57,6 +85,14 @@ UprightImage::UprightImage(cv::Mat uprightBGR) : UprightImage(std::move(uprightB
 const cv::Mat& UprightImage::bgr() {
     std::call_once(bgrOnce_, [this] { bgr_ = converted(stored_, 3, orientation_); });
     return bgr_;
+}
+
+cv::Mat UprightImage::region(const cv::Rect& rect, int channels, cv::Size size) {
+    const cv::Rect clipped = rect & cv::Rect({}, size_);
+    if (clipped.empty()) return cv::Mat(0, 0, channels == 1 ? CV_8U : CV_8UC3);
+    if (size.empty()) size = clipped.size();
+    const cv::Size storedSize = swapsSides(orientation_) ? cv::Size(size.height, size.width) : size;
+    return converted(shrunk(stored_(storedRect(clipped, stored_.size(), orientation_)), storedSize), channels, orientation_);
 }
 
 const cv::Mat& UprightImage::gray() {

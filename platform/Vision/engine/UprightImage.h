@@ -1,6 +1,6 @@
 // One frame as the engines see it: the stored pixels turned upright (row 0 at the top) by the
-// orientation, with colour and grey versions made on first use. The lazy conversions are
-// thread-safe, so trackers of one frame may read it in parallel.
+// orientation, with colour and grey versions made on first use, or converted region by region.
+// The lazy conversions are thread-safe, so trackers of one frame may read it in parallel.
 #pragma once
 
 #include <mutex>
@@ -24,6 +24,11 @@ public:
     cv::Size size() const { return size_; }
     const cv::Mat& bgr();
     const cv::Mat& gray();
+    // The upright pixels inside `rect` (clipped to the image), grey (channels 1) or BGR (3),
+    // shrunk by area averaging to `size` (the clipped rect's size when empty). Converts only
+    // the region's stored pixels, so a face crop or a network input costs a fraction of a
+    // whole-frame conversion.
+    cv::Mat region(const cv::Rect& rect, int channels, cv::Size size = {});
 
 private:
     cv::Mat stored_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "Vision/VNFaceLandmarks.h"
 #include "Vision/engine/FaceBoxes.h"
@@ -41,6 +42,25 @@ TEST(UprightImage, EveryOrientationPlacesTheFirstStoredRowWhereItsTagSays) {
         EXPECT_EQ(UprightImage(cv::Mat(2, 3, CV_8UC4), c.orientation).size(), c.upright);
     }
     EXPECT_THROW(orientUpright(stored, CGImagePropertyOrientation(9)), std::invalid_argument);
+}
+
+TEST(UprightImage, ARegionMatchesTheSameRectOfTheWholeUprightImageInEveryOrientation) {
+    cv::Mat stored(37, 52, CV_8UC4);
+    cv::randu(stored, 0, 256);
+    const cv::Rect rect(5, 9, 20, 14);
+    for (int o = kCGImagePropertyOrientationUp; o <= kCGImagePropertyOrientationLeft; ++o) {
+        SCOPED_TRACE(o);
+        UprightImage image(stored, CGImagePropertyOrientation(o));
+        EXPECT_EQ(cv::norm(image.region(rect, 3), image.bgr()(rect), cv::NORM_INF), 0);
+        EXPECT_EQ(cv::norm(image.region(rect, 1), image.gray()(rect), cv::NORM_INF), 0);
+        // Clipped to the image; shrunk by area averaging to the size asked for.
+        const cv::Rect whole({}, image.size());
+        EXPECT_EQ(image.region(cv::Rect(-4, -4, 1000, 1000), 1).size(), image.size());
+        cv::Mat half;
+        cv::resize(image.gray()(cv::Rect(0, 0, 16, 12)), half, {8, 6}, 0, 0, cv::INTER_AREA);
+        EXPECT_LE(cv::norm(image.region(cv::Rect(0, 0, 16, 12), 1, {8, 6}), half, cv::NORM_INF), 1);
+        EXPECT_TRUE(image.region(cv::Rect(whole.width, 0, 5, 5), 3).empty());
+    }
 }
 
 TEST(ImageGeometry, NormalizedBoxesHaveTheirOriginAtTheLowerLeft) {

@@ -84,6 +84,24 @@ TEST(VisionModels, FindsMessisFaceAndItsDiscCoversTheWholeFace) {
     EXPECT_LT(distance(hairline, c), radius);
 }
 
+TEST(VisionModels, FindsAFaceOfThreePercentOfA1080pFrameWidthAnywhere) {
+    const cv::Mat picture = loadPicture("messi5.jpg");
+    ASSERT_FALSE(picture.empty());
+    // The face (about 3% of 1920 wide) at the frame's corners, centre and where tiles overlap.
+    for (const cv::Point faceAt : {cv::Point(260, 130), cv::Point(960, 540), cv::Point(1660, 950), cv::Point(700, 300),
+                                   cv::Point(1220, 780)}) {
+        SCOPED_TRACE(testing::Message() << faceAt);
+        cv::Mat frame(1080, 1920, CV_8UC3, cv::Scalar::all(0));
+        const cv::Rect placed = cv::Rect(faceAt - cv::Point(240, 115), picture.size()) & cv::Rect(0, 0, 1920, 1080);
+        picture(placed - (faceAt - cv::Point(240, 115))).copyTo(frame(placed));
+        const auto faces = facesIn(pixelBufferShowing(frame), kCGImagePropertyOrientationUp);
+        const CGPoint expected = CGPointMake(faceAt.x / 1920.0, 1 - faceAt.y / 1080.0);
+        bool found = false;
+        for (const auto& face : faces) found |= distance(centre(face->boundingBox()), expected) < 0.02;
+        EXPECT_TRUE(found);
+    }
+}
+
 TEST(VisionModels, EveryOrientationReportsTheSameUprightBox) {
     const cv::Mat picture = loadPicture("messi5.jpg");
     ASSERT_FALSE(picture.empty());

@@ -1,0 +1,78 @@
+// The face network alone on one 1080p frame: one forward at several OpenCV thread counts, and
+// the small-face regions (whole frame + tiles) with the threads split between instances or not.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+
+#include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+#include <tbb/parallel_for.h>
+
+#include "ClipFrames.h"
+#include "ProcessCpu.h"
+#include "Vision/engine/BlazeFaceNetwork.h"
+#include "Vision/engine/ModelPaths.h"
+#include "Vision/engine/SmallFaceTiles.h"
+
+namespace {
+
+std::vector<unsigned char> modelBytes() {
+    std::ifstream file(vn::faceModelPath(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+const cv::Mat& frame1080p() {
+    static const cv::Mat frame = [] {
+        const auto clip = vision_bench::clipFrames1080p(11);
+        if (clip.size() < 11) return cv::Mat();
+        CVPixelBufferLockBaseAddress(clip[10], kCVPixelBufferLock_ReadOnly);
+        cv::Mat bgr;
+        cv::cvtColor(cv::Mat(1080, 1920, CV_8UC4, CVPixelBufferGetBaseAddress(clip[10]), CVPixelBufferGetBytesPerRow(clip[10])),
+                     bgr, cv::COLOR_BGRA2BGR);
+        CVPixelBufferUnlockBaseAddress(clip[10], kCVPixelBufferLock_ReadOnly);
+        cv::flip(bgr, bgr, 0);
+        return bgr;
+    }();
+    return frame;
+}
+
+// Restores OpenCV's thread count at the end of a benchmark.
+struct OpenCVThreads {
+    explicit OpenCVThreads(int n) : previous(cv::getNumThreads()) { cv::setNumThreads(n); }
+    ~OpenCVThreads() { cv::setNumThreads(previous); }
+    int previous;
+};
+
+void BM_NetworkForward(benchmark::State& state) {
+    if (frame1080p().empty()) return state.SkipWithError("clip missing");
+    OpenCVThreads threads(int(state.range(0)));
+    vn::BlazeFaceNetwork net(modelBytes());
+    vision_bench::ProcessCpuCounter processCpu(state);
+    for (auto _ : state) {
+        vn::UprightImage image(frame1080p());
+        benchmark::DoNotOptimize(net.candidates(image, cv::Rect({}, image.size()), 0.6f));
+    }
+}
+BENCHMARK(BM_NetworkForward)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every small-face region on its own instance in parallel; range(0): OpenCV threads each.
+void BM_SmallFaceRegions(benchmark::State& state) {
+    if (frame1080p().empty()) return state.SkipWithError("clip missing");
+    OpenCVThreads threads(int(state.range(0)));
+    std::vector<cv::Rect> regions{cv::Rect(0, 0, 1920, 1080)};
+    for (const cv::Rect& tile : vn::smallFaceTiles(frame1080p().size())) regions.push_back(tile);
+    const auto bytes = modelBytes();
+    std::vector<std::unique_ptr<vn::BlazeFaceNetwork>> nets;
+    for (std::size_t i = 0; i < regions.size(); ++i) nets.push_back(std::make_unique<vn::BlazeFaceNetwork>(bytes));
+    vision_bench::ProcessCpuCounter processCpu(state);
+    for (auto _ : state) {
+        vn::UprightImage image(frame1080p());
+        tbb::parallel_for(std::size_t{0}, regions.size(),
+                          [&](std::size_t i) { benchmark::DoNotOptimize(nets[i]->candidates(image, regions[i], 0.6f)); });
+    }
+}
+BENCHMARK(BM_SmallFaceRegions)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
