@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "Foundation/NSPropertyListSerialization.h"
+#include "plugin/DelayRule.h"
 #include "plugin/StoredAnalysis.h"
-#include "plugin/VexiloPlugIn.h"
 
 namespace {
 
@@ -54,7 +54,6 @@ PlistValue dictionaryFrom(Bytes& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const auto plugin = VexiloPlugIn::make(nullptr);
     Bytes in(data, size);
     std::optional<PlistValue> value;
     if (size > 0 && (data[0] == '<' || data[0] == 'b')) value = NSPropertyListSerialization::propertyListWithData(NSData(data, data + size));
@@ -62,16 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto stored = readStoredAnalysis(*value);
     if (!stored) return 0;
-    FxMyParaameter record;
-    record.sb_delay = in.take<std::int32_t>();
-    record.xr_gl_delay = in.take<std::uint8_t>() & 1;
+    const auto delay = in.take<std::int32_t>();
+    const bool filter = in.take<std::uint8_t>() & 1;
     const CMTime renderTime{in.take<std::int64_t>(), in.take<std::int32_t>(), in.take<std::uint32_t>(), 0};
     for (const auto* lists : {&stored->faceLists, &stored->pointLists}) {
-        const auto values = plugin->frameListAtTime(renderTime, stored->frameDuration, stored->frameBound,
-                                                    stored->startTime, *lists, record);
+        const auto values = valuesWithDelay(renderTime, stored->frameDuration, stored->frameBound, stored->startTime,
+                                            *lists, delay, filter);
         std::size_t available = 0;
         for (const auto& list : *lists) available += list.size();
-        if (values.size() > available * (1 + static_cast<std::size_t>(std::max(0, record.sb_delay)))) std::abort();
+        if (values.size() > available * (1 + static_cast<std::size_t>(std::max(0, delay)))) std::abort();
     }
     return 0;
 }

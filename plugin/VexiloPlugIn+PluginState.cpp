@@ -1,8 +1,7 @@
 // The state request: parameter values at the render time plus the faces and landmarks of the
 // frame at that time, packed into one block for the render.
-#include <cmath>
-
 #include "Foundation/NSLog.h"
+#include "plugin/DelayRule.h"
 #include "plugin/PluginStateData.h"
 #include "plugin/StoredAnalysis.h"
 #include "plugin/VexiloPlugIn.h"
@@ -76,23 +75,5 @@ std::vector<double> VexiloPlugIn::frameListAtTime(CMTime renderTime, CMTime fram
                                                   std::optional<CMTime> startTime,
                                                   const std::vector<std::vector<double>>& lists,
                                                   const FxMyParaameter& record) const {
-    if (!startTime) return {};
-    const double q = CMTimeGetSeconds(CMTimeSubtract(renderTime, *startTime)) / CMTimeGetSeconds(frameDuration);
-    if (!std::isfinite(q)) return {};
-    const double rounded = std::round(q);  // halves away from zero
-    if (rounded < -9.2233720368547758e18 || rounded >= 9.2233720368547758e18) return {};
-    const auto index = static_cast<std::int64_t>(rounded);
-    if (index >= frameBound || index < 0 || index >= static_cast<std::int64_t>(lists.size())) return {};
-
-    const auto& current = lists[static_cast<std::size_t>(index)];
-    std::vector<double> result = current;
-    if (record.sb_delay > 0 && index >= 2) {
-        const std::int64_t n = std::min<std::int64_t>(index, record.sb_delay);
-        for (std::int64_t k = 1; k <= n; ++k) {
-            const auto& earlier = lists[static_cast<std::size_t>(index - k)];
-            if (!record.xr_gl_delay || earlier.size() != current.size())
-                result.insert(result.end(), earlier.begin(), earlier.end());
-        }
-    }
-    return result;
+    return valuesWithDelay(renderTime, frameDuration, frameBound, startTime, lists, record.sb_delay, record.xr_gl_delay);
 }

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -136,7 +137,12 @@ __attribute__((target("f16c"))) void writeHalvesF16C(const float* in, std::uint1
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_cvtps_ph(_mm_loadu_ps(in + i), _MM_FROUND_TO_NEAREST_INT));
     for (; i < n; ++i) out[i] = floatToHalf(in[i]);
 }
-const bool hasF16C = __builtin_cpu_supports("f16c");
+// Asked of cpuid directly: not every compiler knows "f16c" as a __builtin_cpu_supports feature.
+bool processorHasF16C() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_F16C) != 0;
+}
+const bool hasF16C = processorHasF16C();
 #else
 constexpr bool hasF16C = false;
 void readHalvesF16C(const std::uint16_t*, float*, std::int64_t) {}

@@ -1,0 +1,14 @@
+// The delay rule of the state request: the values of the frame at a render time, followed by
+// those of up to `delay` earlier frames, newest first (with the filter on, only earlier frames
+// whose value count differs from the current frame's).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "CoreMedia/CMTime.h"
+
+std::vector<double> valuesWithDelay(CMTime renderTime, CMTime frameDuration, std::int64_t frameBound,
+                                    std::optional<CMTime> startTime, const std::vector<std::vector<double>>& lists,
+                                    std::int32_t delay, bool filter);
