@@ -44,29 +44,43 @@ void quadVertex(const VXArgumentTable* arguments, uint32_t vertexID, VXVertexOut
     out->varyings[1] = v.textureCoordinate[1];
 }
 
-// Clamped first (NaN to 0), so truncation is the floor and stays a plain conversion.
+// Clamped first (NaN to 0), so truncation is the floor; textures are far narrower than 2^31,
+// so the signed conversion (one instruction per lane) is exact.
 uint32_t nearestTexel(float coordinate, uint32_t size) {
     const float texel = coordinate * static_cast<float>(size);
     const float last = static_cast<float>(size - 1);
-    return static_cast<uint32_t>(texel > 0.0f ? (texel < last ? texel : last) : 0.0f);
+    return static_cast<uint32_t>(static_cast<int32_t>(texel > 0.0f ? (texel < last ? texel : last) : 0.0f));
 }
 
-constexpr uint32_t kChunk = 256;
+constexpr uint32_t kChunk = 1024;
 
-// Texel columns and rows of pixels [first, first + count) of the span.
+// Texel columns and rows of pixels [first, first + count) of the span. A texture coordinate
+// that does not change along the span gives one row, worked out once.
 void texelPositions(const VXTextureArgument& texture, const VXFragmentSpan& span, uint32_t first, uint32_t count,
                     uint32_t* columns, uint32_t* rows) {
     for (uint32_t k = 0; k < count; ++k) {
-        const float step = static_cast<float>(first + k);
-        columns[k] = nearestTexel(span.varyings[0] + step * span.varyingsStep[0], texture.width);
-        rows[k] = nearestTexel(span.varyings[1] + step * span.varyingsStep[1], texture.height);
+        columns[k] = nearestTexel(span.varyings[0] + static_cast<float>(first + k) * span.varyingsStep[0], texture.width);
+    }
+    if (span.varyingsStep[1] == 0.0f) {
+        std::fill(rows, rows + count, nearestTexel(span.varyings[1], texture.height));
+        return;
+    }
+    for (uint32_t k = 0; k < count; ++k) {
+        rows[k] = nearestTexel(span.varyings[1] + static_cast<float>(first + k) * span.varyingsStep[1], texture.height);
     }
 }
 
-// Same format, scale 1: runs of texels that lie side by side in one row are copied at once.
+// Same format, scale 1: texels that lie side by side in one row are copied at once (usually
+// the whole chunk).
 void copyTexels(const VXTextureArgument& texture, const uint32_t* columns, const uint32_t* rows, uint32_t count,
                 uint8_t* out) {
     const std::size_t pixelBytes = MTLPixelFormatBytesPerPixel(texture.pixelFormat);
+    uint32_t bends = 0;  // bit operations only, so the check vectorises
+    for (uint32_t k = 0; k < count; ++k) bends |= (rows[k] ^ rows[0]) | (columns[k] ^ (columns[0] + k));
+    if (bends == 0) {
+        std::memcpy(out, vxPixelAddress(texture, columns[0], rows[0]), count * pixelBytes);
+        return;
+    }
     for (uint32_t k = 0; k < count;) {
         uint32_t run = 1;
         while (k + run < count && rows[k + run] == rows[k] && columns[k + run] == columns[k] + run) ++run;
