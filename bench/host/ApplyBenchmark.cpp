@@ -1,21 +1,58 @@
 // `vexilo apply` with the default settings against decoding and re-encoding the same clip with
-// the same settings and no effect, on a generated 1920×1080, 30 fps, 10 s clip. Reports frames
-// per second and the process's peak resident memory after each run.
+// the same output settings and no effect, on a generated 1920×1080, 30 fps, 10 s clip with
+// faces (from opencv-doc's Megamind.avi when installed, else moving squares). Reports frames per
+// second and the process's peak resident memory after each run; run each benchmark in its own
+// process (--benchmark_filter) for a peak of its own.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "TestClip.h"
 #include "host/cli/Commands.h"
 #include "host/cli/VideoClip.h"
+#include "host/video/VideoReader.h"
 #include "host/video/VideoWriter.h"
 
 namespace {
 constexpr int kFrames = 300;
+const std::filesystem::path kFaces = "/usr/share/doc/opencv-doc/examples/data/Megamind.avi";
+
+// The faces clip looped to kFrames, each picture doubled and centred on a black 1080p frame.
+void makeFacesClip(const std::filesystem::path& path) {
+    VideoWriterSettings settings;
+    settings.width = 1920;
+    settings.height = 1080;
+    settings.frameRate = {30, 1};
+    settings.timeBase = {1, 30};
+    VideoWriter out(path, settings);
+    std::optional<VideoReader> in;
+    VideoFrame source, frame;
+    frame.resize(settings.width, settings.height);
+    for (int i = 0; i < kFrames; ++i) {
+        if (!in || !in->read(source)) {
+            in.emplace(kFaces);
+            in->read(source);
+        }
+        std::fill(frame.pixels.begin(), frame.pixels.end(), 0);
+        const int w = std::min(source.width * 2, frame.width), h = std::min(source.height * 2, frame.height);
+        const int left = (frame.width - w) / 2, top = (frame.height - h) / 2;
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(frame.row(top + y)) + left;
+            const auto* from = reinterpret_cast<const std::uint32_t*>(source.row(y / 2));
+            for (int x = 0; x < w; ++x) row[x] = from[x / 2];
+        }
+        frame.timeValue = i;
+        frame.timeScale = 30;
+        out.write(frame);
+    }
+    out.finish();
+}
 
 const TempFolder& folder() {
     static TempFolder f;
@@ -35,7 +72,10 @@ const std::filesystem::path& clip() {
         // Made in a child process, so its encoder's memory stays out of the figures.
         const pid_t child = fork();
         if (child == 0) {
-            makeTestClip(p, spec);
+            if (std::filesystem::exists(kFaces))
+                makeFacesClip(p);
+            else
+                makeTestClip(p, spec);
             _exit(0);
         }
         int status = 0;
@@ -53,12 +93,20 @@ void reportPeakMemory(benchmark::State& state) {
                                                benchmark::Counter::kIsRate);
 }
 
+CommandLine applyCommand() {
+    CommandLine cl;
+    cl.command = Command::Apply;
+    cl.input = clip().string();
+    cl.output = (folder() / "applied.mp4").string();
+    cl.quiet = true;
+    return cl;
+}
+
 void DecodeAndReencode(benchmark::State& state) {
-    clip();  // made before the clock runs
+    const CommandLine cl = applyCommand();  // the clip is made before the clock runs
     for (auto _ : state) {
         VideoClip in(clip());
-        VideoWriterSettings settings = VideoWriterSettings::matching(in.info());
-        VideoWriter out(folder() / "copy.mp4", settings);
+        VideoWriter out(folder() / "copy.mp4", outputSettings(cl, in.info()));
         VideoFrame frame;
         std::string error;
         while (in.readFrame(&frame, &error) == FrameRead::Frame) out.write(frame);
@@ -68,12 +116,7 @@ void DecodeAndReencode(benchmark::State& state) {
 }
 
 void Apply(benchmark::State& state) {
-    clip();
-    CommandLine cl;
-    cl.command = Command::Apply;
-    cl.input = clip().string();
-    cl.output = (folder() / "applied.mp4").string();
-    cl.quiet = true;
+    const CommandLine cl = applyCommand();
     std::FILE* devnull = std::fopen("/dev/null", "w");
     for (auto _ : state) runCommand(cl, devnull);
     std::fclose(devnull);
@@ -81,5 +124,5 @@ void Apply(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK(DecodeAndReencode)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK(Apply)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(DecodeAndReencode)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(Apply)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();

@@ -97,6 +97,17 @@ std::int64_t render(EffectSession& session, VideoClip& clip, VideoWriter& writer
 }
 }  // namespace
 
+VideoWriterSettings outputSettings(const CommandLine& cl, const VideoInfo& input) {
+    // libx264 picks 1.5 threads a core and holds some 22 MB each at 1080p; beyond 6 it gains
+    // little speed here while the effect's renders share the cores.
+    constexpr int kEncoderThreads = 6;
+    VideoWriterSettings settings = VideoWriterSettings::matching(input);
+    settings.crf = cl.crf;
+    settings.preset = cl.preset;
+    settings.threads = kEncoderThreads;
+    return settings;
+}
+
 int runCommand(const CommandLine& cl, std::FILE* out) {
     if (cl.command == Command::Help) {
         std::fputs(kUsage, out);
@@ -118,12 +129,7 @@ int runCommand(const CommandLine& cl, std::FILE* out) {
     refuseOverwritingInput(cl);
     VideoClip clip(cl.input);
     std::optional<VideoWriter> writer;
-    if (writesVideo) {
-        VideoWriterSettings settings = VideoWriterSettings::matching(clip.info());
-        settings.crf = cl.crf;
-        settings.preset = cl.preset;
-        writer.emplace(cl.output, settings);
-    }
+    if (writesVideo) writer.emplace(cl.output, outputSettings(cl, clip.info()));
     if (analyses) analyse(*session, cl.input, cl.quiet);
     if (analyses && cl.project) {
         std::string error;

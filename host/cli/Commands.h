@@ -5,12 +5,17 @@
 #include <stdexcept>
 
 #include "host/cli/CommandLine.h"
+#include "host/video/VideoWriter.h"
 
 // The work stopped at the user's request; nothing was written.
 class Interrupted : public std::runtime_error {
 public:
     Interrupted() : std::runtime_error("interrupted; nothing was written") {}
 };
+
+// The output of apply and render for that input: its size, rate and audio, the command line's
+// quality and preset, and an encoder thread count that keeps the encoder's memory modest.
+VideoWriterSettings outputSettings(const CommandLine& commandLine, const VideoInfo& input);
 
 // Runs the command; `out` is the program's standard output. Returns the exit status of a
 // command that ran to its end. Throws UsageError for bad names and values (before any work),

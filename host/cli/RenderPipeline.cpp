@@ -3,6 +3,7 @@
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -56,10 +57,14 @@ bool renderClip(EffectSession& session, FrameSource& clip, VideoWriter& writer, 
         return frame.release();
     };
     // Each frame is rendered in place: once its tile is made, the decoded pixels are not needed.
+    // Isolated, so that a render waiting for its own parallel work never picks up another
+    // frame's render on the same stack: the effect may block a render until another one ends.
     auto render = [&](VideoFrame* frame) -> VideoFrame* {
         std::unique_ptr<VideoFrame> owned(frame);
         std::string error;
-        if (!session.renderFrame(*owned, owned.get(), kFxQuality_HIGH, &error))
+        const bool rendered = tbb::this_task_arena::isolate(
+            [&] { return session.renderFrame(*owned, owned.get(), kFxQuality_HIGH, &error); });
+        if (!rendered)
             throw std::runtime_error(stringWithFormat("frame at %.3f s: %s", owned->seconds(), error.c_str()));
         return owned.release();
     };
@@ -73,7 +78,7 @@ bool renderClip(EffectSession& session, FrameSource& clip, VideoWriter& writer, 
     tbb::task_arena arena(threads);
     arena.execute([&] {
         tbb::parallel_pipeline(
-            static_cast<std::size_t>(threads) + 2,
+            static_cast<std::size_t>(std::max(1, options.framesInFlight)),
             tbb::make_filter<void, VideoFrame*>(tbb::filter_mode::serial_in_order, read) &
                 tbb::make_filter<VideoFrame*, VideoFrame*>(tbb::filter_mode::parallel, render) &
                 tbb::make_filter<VideoFrame*, void>(tbb::filter_mode::serial_in_order, write));

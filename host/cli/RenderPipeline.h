@@ -1,6 +1,6 @@
 // Renders a clip through the effect and writes the frames in order: one reading stage, the
-// effect's renders on several threads at once, one writing stage. At most `threads` + 2 frames
-// are in flight, so memory stays bounded whatever the clip's length.
+// effect's renders on several threads at once, one writing stage. At most `framesInFlight`
+// frames are in flight, so memory stays bounded whatever the clip's length.
 #pragma once
 
 #include <atomic>
@@ -12,7 +12,11 @@
 #include "host/video/VideoWriter.h"
 
 struct RenderOptions {
+    // Threads of the pipeline, shared by the stages and the effect's own parallel work.
     int threads = 1;
+    // Frames being read, rendered or written at once. Each render also holds the effect's
+    // textures, and a render already runs on all threads inside, so a few are enough.
+    int framesInFlight = 4;
     const std::atomic<bool>* cancel = nullptr;
     std::function<void(std::int64_t framesWritten)> onFrame;
 };
