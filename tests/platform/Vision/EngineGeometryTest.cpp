@@ -48,7 +48,7 @@ TEST(UprightImage, ARegionMatchesTheSameRectOfTheWholeUprightImageInEveryOrienta
     cv::Mat stored(37, 52, CV_8UC4);
     cv::randu(stored, 0, 256);
     const cv::Rect rect(5, 9, 20, 14);
-    for (int o = kCGImagePropertyOrientationUp; o <= kCGImagePropertyOrientationLeft; ++o) {
+    for (int o = kCGImagePropertyOrientationUp; o <= static_cast<int>(kCGImagePropertyOrientationLeft); ++o) {
         SCOPED_TRACE(o);
         UprightImage image(stored, CGImagePropertyOrientation(o));
         EXPECT_EQ(cv::norm(image.region(rect, 3), image.bgr()(rect), cv::NORM_INF), 0);
