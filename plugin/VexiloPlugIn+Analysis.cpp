@@ -43,8 +43,8 @@ bool VexiloPlugIn::setupAnalysisForTimeRange(CMTimeRange analysisRange, CMTime f
     Face_analyzed_list.emplace();
     Face_analyzed_allPoints.emplace();
     all_numFrames = expectedFrameCount(analysisRange, frameDuration);
-    Face_time_analyzedData.emplace(
-        static_cast<std::size_t>(std::max<std::int64_t>(1, kFrameTimesPerExpectedFrame * all_numFrames)));
+    Face_time_analyzedData.emplace().capacity =
+        static_cast<std::size_t>(std::max<std::int64_t>(1, kFrameTimesPerExpectedFrame * all_numFrames));
     nextAnalyzedFrameNum = 0;
     setAnalysisProgress(kCMTimeZero, 0.001);
 
@@ -136,8 +136,9 @@ void VexiloPlugIn::appendRecordedFrame(RecordedFrame frame, CMTime time) {
     const std::int64_t n = nextAnalyzedFrameNum;
     if (Face_analyzed_list) Face_analyzed_list->push_back(std::move(frame.faces));
     if (Face_analyzed_allPoints) Face_analyzed_allPoints->push_back(std::move(frame.points));
-    if (Face_time_analyzedData && static_cast<std::size_t>(n) < Face_time_analyzedData->size())
-        (*Face_time_analyzedData)[static_cast<std::size_t>(n)] = time;
+    // Frames are recorded in order, so entry n is the next one to store.
+    if (Face_time_analyzedData && static_cast<std::size_t>(n) < Face_time_analyzedData->capacity)
+        Face_time_analyzedData->times.push_back(time);
     nextAnalyzedFrameNum = n + 1;
     if (nextAnalyzedFrameNum % 30 == 0) saveAnalysisData();
 }

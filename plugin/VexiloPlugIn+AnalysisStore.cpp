@@ -6,11 +6,11 @@
 #include "plugin/VexiloPlugIn.h"
 
 namespace {
-NSData frameTimeRecords(const std::optional<std::vector<CMTime>>& buffer, std::int64_t recorded) {
+NSData frameTimeRecords(const std::optional<VexiloPlugIn::FrameTimeBuffer>& buffer, std::int64_t recorded) {
     if (!buffer || recorded <= 0) return {};
-    const auto count = std::min<std::size_t>(buffer->size(), static_cast<std::size_t>(recorded));
+    const auto count = std::min<std::size_t>(buffer->times.size(), static_cast<std::size_t>(recorded));
     NSData block(count * sizeof(CMTime));
-    if (count) std::memcpy(block.data(), buffer->data(), block.size());
+    if (count) std::memcpy(block.data(), buffer->times.data(), block.size());
     return block;
 }
 

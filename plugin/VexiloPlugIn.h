@@ -103,8 +103,14 @@ public:
     const std::shared_ptr<My_Data> my_data_obj;
     NSLock analysisLock;
     CMTime analysisFrameDuration = kCMTimeZero;
-    // Frame-time buffer: its size is its capacity; entry k holds the time of recorded frame k.
-    std::optional<std::vector<CMTime>> Face_time_analyzedData;
+    // Frame-time buffer: entry k holds the time of recorded frame k, up to a fixed capacity.
+    // Entries are stored as frames are recorded, so a long clip's generous capacity costs
+    // nothing until it is used.
+    struct FrameTimeBuffer {
+        std::size_t capacity = 1;
+        std::vector<CMTime> times;
+    };
+    std::optional<FrameTimeBuffer> Face_time_analyzedData;
     std::optional<std::vector<std::vector<double>>> Face_analyzed_list;
     std::optional<std::vector<std::vector<CGPoint>>> Face_analyzed_allPoints;
     std::int64_t nextAnalyzedFrameNum = 0;

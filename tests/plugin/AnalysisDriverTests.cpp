@@ -44,7 +44,7 @@ TEST(AnalysisDriver, IntervalRepeatsTheLastSampledFrame) {
     for (int k : {1, 2, 4, 5}) EXPECT_NE(out.find("信息xxx " + std::to_string(k) + " "), std::string::npos) << k;
     EXPECT_EQ(out.find("信息xxx 3"), std::string::npos);
     EXPECT_NE(out.find("帧间隔 4 3 1\n"), std::string::npos);
-    EXPECT_EQ((*pass.p.plugin->Face_time_analyzedData)[5].value, 5);
+    EXPECT_EQ(pass.p.plugin->Face_time_analyzedData->times[5].value, 5);
 }
 
 TEST(AnalysisDriver, SavesEveryThirtyRecordedFramesAndAtCleanUp) {
@@ -89,7 +89,7 @@ TEST(AnalysisDriver, FramesWithoutObservationsKeepTheirPlace) {
     ASSERT_EQ(tracked.p.plugin->nextAnalyzedFrameNum, 3);
     const auto& lists = *tracked.p.plugin->Face_analyzed_list;
     EXPECT_EQ(lists[1], lists[0]);
-    EXPECT_EQ((*tracked.p.plugin->Face_time_analyzedData)[2].value, 2);
+    EXPECT_EQ(tracked.p.plugin->Face_time_analyzedData->times[2].value, 2);
 
     // A frame that cannot be converted takes its place the same way.
     AnalysisPass pass(10, 1, 0);

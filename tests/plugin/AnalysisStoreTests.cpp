@@ -57,9 +57,7 @@ TEST(AnalysisStore, StoresFacesPointsAndTimesByteForByte) {
     for (int i = 0; i < 76; ++i) landmarks[i] = {i / 100.0, 1 - i / 100.0};
     plugin.Face_analyzed_list = std::vector<std::vector<double>>{{0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.1, 0.1}, {0.2, 0.3, 0.4, 0.5}};
     plugin.Face_analyzed_allPoints = std::vector<std::vector<CGPoint>>{{}, landmarks};
-    plugin.Face_time_analyzedData = std::vector<CMTime>(48, kCMTimeInvalid);
-    (*plugin.Face_time_analyzedData)[0] = CMTimeMake(0, 30000);
-    (*plugin.Face_time_analyzedData)[1] = CMTimeMake(1001, 30000);
+    plugin.Face_time_analyzedData = VexiloPlugIn::FrameTimeBuffer{48, {CMTimeMake(0, 30000), CMTimeMake(1001, 30000)}};
     plugin.nextAnalyzedFrameNum = 2;
 
     const std::string out = printedBy([&] { plugin.saveAnalysisData(); });
@@ -82,7 +80,7 @@ TEST(AnalysisStore, StoresFacesPointsAndTimesByteForByte) {
 
 TEST(AnalysisStore, TimeRecordsNeverExceedTheBufferAndSaveWithoutHostStillPrints) {
     PluginWithHost p;
-    p.plugin->Face_time_analyzedData = std::vector<CMTime>(1, CMTimeMake(5, 10));
+    p.plugin->Face_time_analyzedData = VexiloPlugIn::FrameTimeBuffer{1, {CMTimeMake(5, 10)}};
     p.plugin->nextAnalyzedFrameNum = 3;
     p.plugin->Face_analyzed_list = std::vector<std::vector<double>>{{}, {}, {}};
     printedBy([&] { p.plugin->saveAnalysisData(); });
@@ -108,7 +106,7 @@ TEST(AnalysisDriver, SetUpReadsSettingsAndSizesTheFrameTimeBuffer) {
         const CMTimeRange range{kCMTimeZero, CMTimeMake(static_cast<CMTimeValue>(c.durationFrames * 100), 2400)};
         EXPECT_TRUE(p.plugin->setupAnalysisForTimeRange(range, frame, nullptr));
         EXPECT_EQ(p.plugin->all_numFrames, c.expected);
-        EXPECT_EQ(p.plugin->Face_time_analyzedData->size(), static_cast<std::size_t>(std::max<std::int64_t>(1, 24 * c.expected)));
+        EXPECT_EQ(p.plugin->Face_time_analyzedData->capacity, static_cast<std::size_t>(std::max<std::int64_t>(1, 24 * c.expected)));
         EXPECT_EQ(p.plugin->Analysis_FF, 2);
         EXPECT_EQ(p.plugin->Analysis_type, 1);
         EXPECT_EQ(p.plugin->interval, 3);
