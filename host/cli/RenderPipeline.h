@@ -14,9 +14,10 @@
 struct RenderOptions {
     // Threads of the pipeline, shared by the stages and the effect's own parallel work.
     int threads = 1;
-    // Frames being read, rendered or written at once. Each render also holds the effect's
-    // textures, and a render already runs on all threads inside, so a few are enough.
-    int framesInFlight = 4;
+    // Frames being read, rendered or written at once, some 32 MB each with the effect's tiles.
+    // A render already runs on all threads inside: measured, 2 to 4 render a 1080p clip in the
+    // same time, 6 slower.
+    int framesInFlight = 3;
     const std::atomic<bool>* cancel = nullptr;
     std::function<void(std::int64_t framesWritten)> onFrame;
 };

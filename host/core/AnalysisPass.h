@@ -1,5 +1,6 @@
 // One forward analysis pass as a host drives it: desired range, set-up, one analyzeFrame per
-// frame of the clip inside that range, clean-up. Runs on the calling thread.
+// frame of the clip inside that range, clean-up. The effect is called on the calling thread;
+// the clip is read one frame ahead on the task scheduler.
 #pragma once
 
 #include <atomic>
