@@ -102,10 +102,13 @@ bool VexiloPlugIn::renderDestinationImage(const std::shared_ptr<FxImageTile>& de
 
     MetalDeviceCache& cache = sharedDeviceCache();
     const MTLPixelFormat pixelFormat = surfacePixelFormat(*destinationImage);
-    // More renders at once than the pool has queues wait for one: skipping the draw would leave
-    // the destination tile empty.
+    // More renders at once than the pool has queues get a queue of their own: skipping the draw
+    // would leave the destination tile empty, and waiting for a pooled queue can deadlock a host
+    // whose renders nest on a task scheduler.
     auto queue = cache.checkOutCommandQueue(source.deviceRegistryID(), pixelFormat);
-    if (!queue) queue = cache.waitForCommandQueue(source.deviceRegistryID(), pixelFormat);
+    const bool pooled = queue != nullptr;
+    if (!queue && cache.findPipelineState(source.deviceRegistryID(), pixelFormat))
+        if (auto device = cache.findDevice(source.deviceRegistryID())) queue = device->newCommandQueue();
     if (!queue) return true;
     std::shared_ptr<MTLCommandBuffer> commandBuffer;
     try {
@@ -133,6 +136,6 @@ bool VexiloPlugIn::renderDestinationImage(const std::shared_ptr<FxImageTile>& de
     } catch (const std::exception& e) {
         NSLog(std::string("Render failed: ") + e.what());
     }
-    cache.checkInCommandQueue(queue);
+    if (pooled) cache.checkInCommandQueue(queue);
     return true;
 }

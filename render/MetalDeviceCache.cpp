@@ -70,12 +70,6 @@ std::shared_ptr<MTLCommandQueue> MetalDeviceCache::checkOutCommandQueue(std::uin
     return item ? item->checkOutQueue() : nullptr;
 }
 
-std::shared_ptr<MTLCommandQueue> MetalDeviceCache::waitForCommandQueue(std::uint64_t registryID,
-                                                                       MTLPixelFormat pixelFormat) {
-    auto item = findOrMakeItem(registryID, pixelFormat);
-    return item ? item->waitForQueue() : nullptr;
-}
-
 void MetalDeviceCache::checkInCommandQueue(const std::shared_ptr<MTLCommandQueue>& queue) {
     for (const auto& item : deviceCaches()) {
         if (item->containsQueue(queue)) {

@@ -21,9 +21,6 @@ public:
     std::shared_ptr<MTLDevice> findDevice(std::uint64_t registryID) const;
     std::shared_ptr<MTLRenderPipelineState> findPipelineState(std::uint64_t registryID, MTLPixelFormat pixelFormat);
     std::shared_ptr<MTLCommandQueue> checkOutCommandQueue(std::uint64_t registryID, MTLPixelFormat pixelFormat);
-    // Like checkOutCommandQueue, but waits for a queue of the pair to be checked in when all
-    // are in use; nothing only when the pair has no item or its device made no queue.
-    std::shared_ptr<MTLCommandQueue> waitForCommandQueue(std::uint64_t registryID, MTLPixelFormat pixelFormat);
     void checkInCommandQueue(const std::shared_ptr<MTLCommandQueue>& queue);
 
     std::vector<std::shared_ptr<MetalDeviceCacheItem>> deviceCaches() const;

@@ -1,6 +1,5 @@
 #include "render/MetalDeviceCacheItem.h"
 
-#include <algorithm>
 #include <mutex>
 
 #include "Metal/MTLLibrary.h"
@@ -37,31 +36,14 @@ std::shared_ptr<MTLCommandQueue> MetalDeviceCacheItem::checkOutQueue() {
     return nullptr;
 }
 
-std::shared_ptr<MTLCommandQueue> MetalDeviceCacheItem::waitForQueue() {
-    std::unique_lock<NSLock> guard(commandQueueCacheLock_);
-    const bool anyQueue = std::any_of(commandQueueCache_.begin(), commandQueueCache_.end(),
-                                      [](const PoolEntry& entry) { return entry.CommandQueue != nullptr; });
-    if (!anyQueue) return nullptr;
-    for (;;) {
-        for (PoolEntry& entry : commandQueueCache_) {
-            if (!entry.InUse && entry.CommandQueue) {
-                entry.InUse = true;
-                return entry.CommandQueue;
-            }
-        }
-        queueCheckedIn_.wait(guard);
-    }
-}
-
 void MetalDeviceCacheItem::checkInQueue(const std::shared_ptr<MTLCommandQueue>& queue) {
-    {
-        std::lock_guard<NSLock> guard(commandQueueCacheLock_);
-        auto entry = std::find_if(commandQueueCache_.begin(), commandQueueCache_.end(),
-                                  [&](const PoolEntry& e) { return e.CommandQueue && e.CommandQueue == queue; });
-        if (entry == commandQueueCache_.end()) return;
-        entry->InUse = false;
+    std::lock_guard<NSLock> guard(commandQueueCacheLock_);
+    for (PoolEntry& entry : commandQueueCache_) {
+        if (entry.CommandQueue && entry.CommandQueue == queue) {
+            entry.InUse = false;
+            return;
+        }
     }
-    queueCheckedIn_.notify_one();
 }
 
 bool MetalDeviceCacheItem::containsQueue(const std::shared_ptr<MTLCommandQueue>& queue) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <condition_variable>
 #include <memory>
 
 #include "Foundation/NSLock.h"
@@ -28,9 +27,6 @@ public:
 
     // The first free entry's queue, now marked in use; nothing when all are in use.
     std::shared_ptr<MTLCommandQueue> checkOutQueue();
-    // The first queue that is or becomes free, now marked in use; waits while all are in use.
-    // Nothing only when the device made no queue at all.
-    std::shared_ptr<MTLCommandQueue> waitForQueue();
     // Frees the entry that holds this very queue; a queue not in the pool changes nothing.
     void checkInQueue(const std::shared_ptr<MTLCommandQueue>& queue);
     bool containsQueue(const std::shared_ptr<MTLCommandQueue>& queue);
@@ -47,5 +43,4 @@ private:
     MTLPixelFormat pixelFormat_ = MTLPixelFormatInvalid;
     std::array<PoolEntry, kPoolSize> commandQueueCache_;
     NSLock commandQueueCacheLock_;
-    std::condition_variable_any queueCheckedIn_;
 };
