@@ -1,5 +1,6 @@
 // Reading and writing property lists (XML and binary) with libplist. Reading never throws:
-// damaged or foreign input gives nothing and a message saying what was wrong.
+// damaged or foreign input gives nothing and a message saying what was wrong. Property lists
+// have no null: NSNull is written as the string "$null", as keyed archives spell it.
 #pragma once
 
 #include <optional>
