@@ -1,5 +1,6 @@
 // The face network alone on one 1080p frame: one forward at several OpenCV thread counts, and
-// the small-face regions (whole frame + tiles) with the threads split between instances or not.
+// the small-face regions (whole frame + tiles) with the threads split between instances or not,
+// or one region after another with every thread.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -74,5 +75,20 @@ void BM_SmallFaceRegions(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SmallFaceRegions)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same regions one after another on one instance, each forward with all OpenCV threads.
+void BM_SmallFaceRegionsOneAtATime(benchmark::State& state) {
+    if (frame1080p().empty()) return state.SkipWithError("clip missing");
+    OpenCVThreads threads(8);
+    std::vector<cv::Rect> regions{cv::Rect(0, 0, 1920, 1080)};
+    for (const cv::Rect& tile : vn::smallFaceTiles(frame1080p().size())) regions.push_back(tile);
+    vn::BlazeFaceNetwork net(modelBytes());
+    vision_bench::ProcessCpuCounter processCpu(state);
+    for (auto _ : state) {
+        vn::UprightImage image(frame1080p());
+        for (const cv::Rect& region : regions) benchmark::DoNotOptimize(net.candidates(image, region, 0.6f));
+    }
+}
+BENCHMARK(BM_SmallFaceRegionsOneAtATime)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
