@@ -2,6 +2,8 @@
 // beside a memcpy of the same frame (the floor).
 #include <benchmark/benchmark.h>
 
+#include "bench/MemcpyFloor.h"
+
 #include <cstring>
 
 #include "Foundation/NSBundle.h"
@@ -82,12 +84,8 @@ void BM_StateAndRender(benchmark::State& state, Setting setting) {
 }
 
 void BM_MemcpyFloor(benchmark::State& state) {
-    std::vector<std::uint8_t> from(std::size_t{kWidth} * kHeight * 4, 1), to(from.size());
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
+    const std::vector<std::uint8_t> from(std::size_t{kWidth} * kHeight * 4, 1);
+    copyFrameEachIteration(state, from.data(), from.size());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The compute passes of the image filter on a 1920 × 1080 BGRA frame with one face of about
 // 500 × 600 pixels, against a memcpy of the same frame (the floor) in the same run.
 #include <benchmark/benchmark.h>
+
+#include "bench/MemcpyFloor.h"
 #include <tbb/global_control.h>
 
 #include <cstring>
@@ -43,12 +45,8 @@ struct Fixture {
 };
 
 void BM_MemcpyFrame(benchmark::State& state) {
-    std::vector<std::uint8_t> in(W * H * 4, 1), out(W * H * 4);
-    for (auto _ : state) {
-        std::memcpy(out.data(), in.data(), in.size());
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    const std::vector<std::uint8_t> in(W * H * 4, 1);
+    copyFrameEachIteration(state, in.data(), in.size());
 }
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

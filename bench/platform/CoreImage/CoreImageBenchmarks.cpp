@@ -2,6 +2,8 @@
 // the mask-blend recipes of the covering pass, and a memcpy of the same frame as the floor.
 // Arguments: the texture format (80 BGRA8Unorm, the host's tiles; 115 RGBA16Float).
 #include <benchmark/benchmark.h>
+
+#include "bench/MemcpyFloor.h"
 #include <tbb/global_control.h>
 
 #include <cstdlib>
@@ -128,13 +130,8 @@ void BM_Render(benchmark::State& state, Recipe recipe) {
 void BM_MemcpyFloor(benchmark::State& state) {
     auto source = frameTexture(MTLPixelFormat(state.range(0)));
     const std::size_t bytes = source->bytesPerRow() * kHeight;
-    std::vector<std::uint8_t> target(bytes);
     const std::clock_t start = std::clock();
-    for (auto _ : state) {
-        std::memcpy(target.data(), source->contents(), bytes);
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
+    copyFrameEachIteration(state, source->contents(), bytes);
     state.counters["cpu_ms"] = 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC / double(state.iterations());
 }
 

@@ -1,6 +1,8 @@
 // The Metal stand-in on a 1920 × 1080 frame: a memcpy of the frame is the floor; a full-frame
 // compute dispatch and the final draw's render pass are measured against it.
 #include <benchmark/benchmark.h>
+
+#include "bench/MemcpyFloor.h"
 #include <tbb/global_control.h>
 
 #include <cstring>
@@ -21,12 +23,8 @@ std::shared_ptr<MTLTexture> frame(const std::shared_ptr<MTLDevice>& device, MTLP
 }
 
 void BM_MemcpyFrame(benchmark::State& state) {
-    std::vector<std::uint8_t> in(W * H * 4, 1), out(W * H * 4);
-    for (auto _ : state) {
-        std::memcpy(out.data(), in.data(), in.size());
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    const std::vector<std::uint8_t> in(W * H * 4, 1);
+    copyFrameEachIteration(state, in.data(), in.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
 }
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

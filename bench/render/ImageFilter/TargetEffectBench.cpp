@@ -2,6 +2,8 @@
 // benchmark per render type (feather off and on, only-targets), against a memcpy of the frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/MemcpyFloor.h"
+
 #include <cstring>
 #include <vector>
 
@@ -53,12 +55,8 @@ void BM_ApplyTargetEffect(benchmark::State& state, Case c) {
 
 void BM_MemcpyFloor(benchmark::State& state) {
     const std::size_t bytes = kWidth * 4 * kHeight;
-    std::vector<std::uint8_t> from(bytes, 7), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
+    const std::vector<std::uint8_t> from(bytes, 7);
+    copyFrameEachIteration(state, from.data(), bytes);
 }
 
 const int registered = [] {
