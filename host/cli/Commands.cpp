@@ -1,14 +1,17 @@
 #include "host/cli/Commands.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <thread>
 
-#include <malloc.h>
 
 #include "Foundation/NSBundle.h"
 #include "FxPlug/FxPrincipal.h"
+#include "host/cli/AnalysisGate.h"
 #include "host/cli/Interruption.h"
 #include "host/cli/ParameterListing.h"
 #include "host/cli/ParameterText.h"
@@ -56,39 +59,48 @@ void refuseOverwritingInput(const CommandLine& cl) {
         throw UsageError("the output " + cl.output + " is the input; choose another name");
 }
 
-void analyse(EffectSession& session, const std::string& input, bool quiet) {
-    const FxMyParaameter ids;
+// Asks the effect, through its button, for an analysis of the input; it runs with runAnalysis.
+void requestAnalysis(EffectSession& session, const std::string& input) {
     session.analysis().setClip(videoClipOpener(input));
     std::string error;
-    if (!session.pressButton(ids.sb_PushButton_ID, &error)) throw std::runtime_error(error);
+    if (!session.pressButton(FxMyParaameter().sb_PushButton_ID, &error)) throw std::runtime_error(error);
+}
 
-    ProgressBar bar("Analysing", !quiet);
-    AnalysisPassOptions options;
-    options.cancel = &interruptionRequested();
-    options.onFrame = [&](std::int64_t frames) {
-        // The effect reports its progress through its progress parameter.
-        auto progress = session.parameters().valueAt(ids.sb_progress_ID, kCMTimeZero);
-        bar.update(progress ? progress->numbers[0] : 0, frames);
-    };
+// Runs the requested pass; throws unless it completed. The number of frames analysed.
+std::int64_t runAnalysis(EffectSession& session, const AnalysisPassOptions& options) {
     auto result = session.runRequestedAnalysis(options);
     if (!result) throw std::runtime_error("the effect did not start an analysis");
     if (result->status == AnalysisPassResult::Status::Cancelled) throw Interrupted();
     if (result->status == AnalysisPassResult::Status::Failed)
         throw std::runtime_error("the analysis failed: " + result->error);
-    bar.update(1, result->framesAnalysed);
-    bar.finish();
-    // The pass freed its decoder and frames; hand that memory back before the render pass
-    // (measured: 40 MB off the peak of apply).
-    malloc_trim(0);
+    return result->framesAnalysed;
 }
 
-std::int64_t render(EffectSession& session, VideoClip& clip, VideoWriter& writer, const CommandLine& cl) {
-    ProgressBar bar("Rendering", !cl.quiet);
+void analyse(EffectSession& session, const std::string& input, bool quiet) {
+    const FxMyParaameter ids;
+    requestAnalysis(session, input);
+    ProgressBar bar("Analysing", !quiet);
+    AnalysisPassOptions options;
+    options.cancel = &interruptionRequested();
+    options.onFrame = [&](std::int64_t frames, CMTime) {
+        // The effect reports its progress through its progress parameter.
+        auto progress = session.parameters().valueAt(ids.sb_progress_ID, kCMTimeZero);
+        bar.update(progress ? progress->numbers[0] : 0, frames);
+    };
+    const std::int64_t frames = runAnalysis(session, options);
+    bar.update(1, frames);
+    bar.finish();
+}
+
+std::int64_t render(EffectSession& session, VideoClip& clip, VideoWriter& writer, const CommandLine& cl,
+                    const std::string& label, std::function<bool(const VideoFrame&)> beforeRender = {}) {
+    ProgressBar bar(label, !cl.quiet);
     const double expected = static_cast<double>(clip.expectedFrames());
     std::int64_t frames = 0;
     RenderOptions options;
     options.threads = cl.threads > 0 ? cl.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     options.cancel = &interruptionRequested();
+    options.beforeRender = std::move(beforeRender);
     options.onFrame = [&](std::int64_t written) {
         frames = written;
         bar.update(written / expected, written);
@@ -98,6 +110,67 @@ std::int64_t render(EffectSession& session, VideoClip& clip, VideoWriter& writer
     writer.finish();
     bar.update(1, frames);
     bar.finish();
+    return frames;
+}
+
+void saveAnalysis(const EffectSession& session, const CommandLine& cl, bool announce, std::FILE* out) {
+    if (!cl.project) return;
+    std::string error;
+    if (!session.saveProject(*cl.project, &error)) throw std::runtime_error(error);
+    if (announce) std::fprintf(out, "Saved the analysis in %s\n", cl.project->c_str());
+}
+
+// The render follows the analysis instead of waiting for the whole pass, so the two share the
+// cores: a frame is rendered once the effect has stored its results for that frame (it stores
+// them every few frames and at the end). A frame's state reads only its own and earlier
+// frames' results, so the output is the same as rendering after the analysis.
+std::int64_t apply(EffectSession& session, VideoClip& clip, VideoWriter& writer, const CommandLine& cl, std::FILE* out) {
+    const FxMyParaameter ids;
+    requestAnalysis(session, cl.input);
+    AnalysisGate gate;
+    std::atomic<bool> stopAnalysis{false};
+    std::int64_t frames = 0;
+    std::exception_ptr renderFailure;
+    std::thread renderer([&] {
+        try {
+            frames = render(session, clip, writer, cl, "Applying",
+                            [&](const VideoFrame& frame) { return gate.waitFor(frameTime(frame)); });
+        } catch (...) {
+            renderFailure = std::current_exception();
+            stopAnalysis = true;
+        }
+    });
+
+    std::uint64_t storedChanges = session.parameters().changeCount(ids.sb_Data_ID);
+    AnalysisPassOptions options;
+    options.cancel = &stopAnalysis;
+    options.onFrame = [&](std::int64_t, CMTime time) {
+        if (interruptionRequested()) stopAnalysis = true;
+        const std::uint64_t changes = session.parameters().changeCount(ids.sb_Data_ID);
+        if (changes != storedChanges) {
+            storedChanges = changes;
+            gate.storedThrough(time);
+        }
+    };
+    // The renderer is joined before anything leaves this function.
+    auto endRender = [&](bool analysed) {
+        gate.finish(analysed);
+        renderer.join();
+    };
+    try {
+        runAnalysis(session, options);
+        saveAnalysis(session, cl, false, out);
+    } catch (const Interrupted&) {
+        endRender(false);
+        // A failed render stops the analysis: its error is the one to report.
+        if (renderFailure && !interruptionRequested()) std::rethrow_exception(renderFailure);
+        throw;
+    } catch (...) {
+        endRender(false);
+        throw;
+    }
+    endRender(true);
+    if (renderFailure) std::rethrow_exception(renderFailure);
     return frames;
 }
 }  // namespace
@@ -120,7 +193,6 @@ int runCommand(const CommandLine& cl, std::FILE* out) {
     }
     auto session = startEffect();
     const bool analyses = cl.command == Command::Apply || cl.command == Command::Analyze;
-    const bool writesVideo = cl.command == Command::Apply || cl.command == Command::Render;
     if (cl.project && (!analyses || fs::exists(*cl.project))) {
         std::string error;
         if (!session->loadProject(*cl.project, &error)) throw std::runtime_error(error);
@@ -133,17 +205,14 @@ int runCommand(const CommandLine& cl, std::FILE* out) {
 
     refuseOverwritingInput(cl);
     VideoClip clip(cl.input);
-    std::optional<VideoWriter> writer;
-    if (writesVideo) writer.emplace(cl.output, outputSettings(cl, clip.info()));
-    if (analyses) analyse(*session, cl.input, cl.quiet);
-    if (analyses && cl.project) {
-        std::string error;
-        if (!session->saveProject(*cl.project, &error)) throw std::runtime_error(error);
-        if (!writesVideo) std::fprintf(out, "Saved the analysis in %s\n", cl.project->c_str());
+    if (cl.command == Command::Analyze) {
+        analyse(*session, cl.input, cl.quiet);
+        saveAnalysis(*session, cl, true, out);
+        return 0;
     }
-    if (writesVideo) {
-        const std::int64_t frames = render(*session, clip, *writer, cl);
-        std::fprintf(out, "Wrote %s (%lld frames)\n", cl.output.c_str(), static_cast<long long>(frames));
-    }
+    VideoWriter writer(cl.output, outputSettings(cl, clip.info()));
+    const std::int64_t frames = cl.command == Command::Apply ? apply(*session, clip, writer, cl, out)
+                                                             : render(*session, clip, writer, cl, "Rendering");
+    std::fprintf(out, "Wrote %s (%lld frames)\n", cl.output.c_str(), static_cast<long long>(frames));
     return 0;
 }

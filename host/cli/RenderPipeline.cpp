@@ -54,6 +54,12 @@ bool renderClip(EffectSession& session, FrameSource& clip, VideoWriter& writer, 
             control.stop();
             return nullptr;
         }
+        if (options.beforeRender && !options.beforeRender(*frame)) {
+            cancelled = true;
+            pool.give(std::move(frame));
+            control.stop();
+            return nullptr;
+        }
         return frame.release();
     };
     // Each frame is rendered in place: once its tile is made, the decoded pixels are not needed.

@@ -19,6 +19,9 @@ struct RenderOptions {
     // same time, 6 slower.
     int framesInFlight = 3;
     const std::atomic<bool>* cancel = nullptr;
+    // Called with each frame in order before it is rendered; may wait. NO stops the pipeline as
+    // if cancelled.
+    std::function<bool(const VideoFrame& frame)> beforeRender;
     std::function<void(std::int64_t framesWritten)> onFrame;
 };
 

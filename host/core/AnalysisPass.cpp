@@ -87,7 +87,7 @@ AnalysisPassResult runAnalysisPass(FxAnalyzer& analyzer, FrameSource& source, co
             break;
         }
         ++result.framesAnalysed;
-        if (options.onFrame) options.onFrame(result.framesAnalysed);
+        if (options.onFrame) options.onFrame(result.framesAnalysed, frameTime(p.frame));
         current = 1 - current;
     }
 

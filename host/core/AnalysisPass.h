@@ -14,8 +14,9 @@
 struct AnalysisPassOptions {
     // Checked between frames; when set the pass stops and cleans up.
     const std::atomic<bool>* cancel = nullptr;
-    // Called after each frame the effect analysed, with the number analysed so far.
-    std::function<void(std::int64_t framesAnalysed)> onFrame;
+    // Called after each frame the effect analysed, with the number analysed so far and the
+    // frame's time.
+    std::function<void(std::int64_t framesAnalysed, CMTime frameTime)> onFrame;
 };
 
 struct AnalysisPassResult {

@@ -103,7 +103,14 @@ bool ParameterStore::setValue(FxParameterID parameterID, const ParameterValue& v
         e->track.setKeyframe(time, std::move(*conformed));
     else
         e->track.setConstant(std::move(*conformed));
+    ++e->changes;
     return true;
+}
+
+std::uint64_t ParameterStore::changeCount(FxParameterID parameterID) const {
+    std::shared_lock lock(mutex_);
+    const Entry* e = find(parameterID);
+    return e ? e->changes : 0;
 }
 
 bool ParameterStore::setKeyframe(FxParameterID parameterID, CMTime time, const ParameterValue& value) {
@@ -114,6 +121,7 @@ bool ParameterStore::setKeyframe(FxParameterID parameterID, CMTime time, const P
     auto conformed = e->definition.conform(value);
     if (!conformed) return false;
     e->track.setKeyframe(time, std::move(*conformed));
+    ++e->changes;
     return true;
 }
 
@@ -122,6 +130,7 @@ bool ParameterStore::clearKeyframes(FxParameterID parameterID) {
     Entry* e = find(parameterID);
     if (!e || !hasValue(e->definition.kind)) return false;
     e->track.clearKeyframes();
+    ++e->changes;
     return true;
 }
 
@@ -179,6 +188,7 @@ bool ParameterStore::restore(const std::vector<ParameterState>& states, std::str
         e.track.setConstant(s.value);
         e.track.clearKeyframes();
         for (const Keyframe& k : s.keyframes) e.track.setKeyframe(k.time, k.value);
+        ++e.changes;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 // one at a time. The store never calls out (push-button actions are called by their caller).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -48,6 +49,9 @@ public:
     // Adds a keyframe; NO when the parameter is not animatable or the time is not numeric.
     bool setKeyframe(FxParameterID parameterID, CMTime time, const ParameterValue& value);
     bool clearKeyframes(FxParameterID parameterID);
+    // How many times the parameter's values or keyframes were changed since it was declared
+    // (0 for an unknown identifier); lets a reader see that a value was written again.
+    std::uint64_t changeCount(FxParameterID parameterID) const;
 
     // The action of a push button; nothing for another kind or an unknown identifier.
     std::optional<SEL> action(FxParameterID parameterID) const;
@@ -63,6 +67,7 @@ private:
     struct Entry {
         ParameterDefinition definition;
         KeyframeTrack track;
+        std::uint64_t changes = 0;
     };
     Entry* find(FxParameterID parameterID);
     const Entry* find(FxParameterID parameterID) const;

@@ -68,33 +68,52 @@ double meanDifference(const VideoFrame& a, const VideoFrame& b, Pick pick) {
 }
 }  // namespace
 
-TEST(FaceEndToEnd, MosaicCoversTheAnalysedFacesAndNothingFarFromThem) {
-    if (!fs::exists(kFaces)) GTEST_SKIP() << kFaces << " (package opencv-doc) is not installed";
-    TempFolder folder;
-    const fs::path clip = folder / "faces.mp4", out = folder / "out.mp4", project = folder / "faces.vexilo";
-    {
-        // The first seconds of the clip, stored losslessly so the only change is the effect's.
+// The first seconds of the clip, stored losslessly so the only change is the effect's, applied
+// once for every test here.
+class FaceEndToEnd : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!fs::exists(kFaces)) return;
+        folder = new TempFolder;
         VideoReader source(kFaces);
         VideoWriterSettings settings = VideoWriterSettings::matching(source.info());
         settings.audioSource.reset();
         settings.crf = 0;
-        VideoWriter writer(clip, settings);
+        VideoWriter writer(clip(), settings);
         VideoFrame frame;
         for (int i = 0; i < kFrames && source.read(frame); ++i) writer.write(frame);
         writer.finish();
+        applied = std::system(vexilo("apply", out()).c_str());
     }
-    const std::string command = std::string(VEXILO_PROGRAM) + " apply " + clip.string() + " -o " + out.string() +
-                                " --project " + project.string() + " --crf 0 --quiet";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    static void TearDownTestSuite() {
+        delete folder;
+        folder = nullptr;
+    }
+    void SetUp() override {
+        if (!folder) GTEST_SKIP() << kFaces << " (package opencv-doc) is not installed";
+        ASSERT_EQ(applied, 0) << vexilo("apply", out());
+    }
+    static std::string vexilo(const std::string& command, const fs::path& output) {
+        return std::string(VEXILO_PROGRAM) + " " + command + " " + clip().string() + " -o " + output.string() +
+               " --project " + project().string() + " --crf 0 --quiet";
+    }
+    static fs::path clip() { return *folder / "faces.mp4"; }
+    static fs::path out() { return *folder / "out.mp4"; }
+    static fs::path project() { return *folder / "faces.vexilo"; }
 
-    auto saved = NSPropertyListSerialization::propertyListWithContentsOfFile(project.string());
+    static inline TempFolder* folder = nullptr;
+    static inline int applied = -1;
+};
+
+TEST_F(FaceEndToEnd, MosaicCoversTheAnalysedFacesAndNothingFarFromThem) {
+    auto saved = NSPropertyListSerialization::propertyListWithContentsOfFile(project().string());
     ASSERT_TRUE(saved);
     const NSDictionary* analysis = nullptr;
     for (const auto& p : *valueForKey<NSArray>(*saved->get<NSDictionary>(), "Parameters"))
         if (valueForKey<NSNumber>(*p.get<NSDictionary>(), "ID")->longLongValue() == 1000)
             analysis = valueForKey<NSDictionary>(*p.get<NSDictionary>(), "Value");
     ASSERT_TRUE(analysis);
-    VideoReader in(clip), rendered(out);
+    VideoReader in(clip()), rendered(out());
     const Rational rate = in.info().frameRate;
     const auto boxes = boxesByFrame(*analysis, CMTimeMake(rate.den, rate.num));
 
@@ -134,4 +153,21 @@ TEST(FaceEndToEnd, MosaicCoversTheAnalysedFacesAndNothingFarFromThem) {
         }
     }
     EXPECT_GT(framesWithFaces, kFrames / 2);
+}
+
+// Apply renders each frame while the analysis goes on, as soon as the frame's results are
+// stored; its frames equal those of a render from the finished analysis.
+TEST_F(FaceEndToEnd, ApplyRendersWhatARenderAfterTheAnalysisRenders) {
+    const fs::path again = *folder / "again.mp4";
+    ASSERT_EQ(std::system(vexilo("render", again).c_str()), 0);
+    VideoReader applied(out()), rendered(again);
+    VideoFrame a, b;
+    int frames = 0;
+    while (applied.read(a)) {
+        ASSERT_TRUE(rendered.read(b));
+        ASSERT_TRUE(a.pixels == b.pixels) << "frame " << frames;
+        ++frames;
+    }
+    EXPECT_FALSE(rendered.read(b));
+    EXPECT_EQ(frames, kFrames);
 }

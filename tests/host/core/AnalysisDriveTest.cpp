@@ -55,7 +55,7 @@ TEST(AnalysisDrive, ButtonRequestsAndTheHostRunsThePassAfterwards) {
 
     std::vector<FxAnalysisState> statesDuring;
     AnalysisPassOptions options;
-    options.onFrame = [&](std::int64_t) { statesDuring.push_back(d.session->analysis().analysisStateForEffect()); };
+    options.onFrame = [&](std::int64_t, CMTime) { statesDuring.push_back(d.session->analysis().analysisStateForEffect()); };
     auto result = d.session->runRequestedAnalysis(options);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, AnalysisPassResult::Status::Completed);
@@ -126,7 +126,7 @@ TEST(AnalysisDrive, FailuresAndCancellationStillCleanUp) {
         std::atomic<bool> cancel{false};
         AnalysisPassOptions options;
         options.cancel = &cancel;
-        options.onFrame = [&](std::int64_t n) { cancel = n == c.cancelAfter; };
+        options.onFrame = [&](std::int64_t n, CMTime) { cancel = n == c.cancelAfter; };
         auto result = d.press(options);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.error, c.error);

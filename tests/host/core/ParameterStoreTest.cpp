@@ -136,3 +136,22 @@ TEST(ParameterStore, DeclarationsKeepOrderGroupsAndUniqueIdentifiers) {
     EXPECT_FALSE(store.valueAt(100, kCMTimeZero));  // groups have no value
     EXPECT_FALSE(store.setValue(100, ParameterValue::number(1), kCMTimeZero));
 }
+
+// Every write of a parameter's values counts, refused writes and other parameters' do not.
+TEST(ParameterStore, ChangeCountFollowsTheWritesOfOneParameter) {
+    ParameterStore store;
+    ASSERT_TRUE(store.add(slider(ParameterKind::FloatSlider, 1, 0, 0, 10)));
+    ASSERT_TRUE(store.add(slider(ParameterKind::FloatSlider, 2, 0, 0, 10)));
+    EXPECT_EQ(store.changeCount(1), 0u);
+    ASSERT_TRUE(store.setValue(1, ParameterValue::number(3), kCMTimeZero));
+    ASSERT_TRUE(store.setValue(1, ParameterValue::number(3), kCMTimeZero));  // the same value again
+    ASSERT_TRUE(store.setKeyframe(1, seconds(1), ParameterValue::number(4)));
+    ASSERT_TRUE(store.clearKeyframes(1));
+    EXPECT_FALSE(store.setKeyframe(1, kCMTimeInvalid, ParameterValue::number(5)));
+    ASSERT_TRUE(store.setValue(2, ParameterValue::number(5), kCMTimeZero));
+    EXPECT_EQ(store.changeCount(1), 4u);
+    EXPECT_EQ(store.changeCount(2), 1u);
+    ASSERT_TRUE(store.restore(store.snapshot(), nullptr));
+    EXPECT_EQ(store.changeCount(1), 5u);
+    EXPECT_EQ(store.changeCount(99), 0u);
+}
