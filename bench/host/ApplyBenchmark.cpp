@@ -122,7 +122,26 @@ void Apply(benchmark::State& state) {
     std::fclose(devnull);
     reportPeakMemory(state);
 }
+
+// The same work one pass after the other, as `analyze` then `render` do it: what apply saves by
+// rendering beside the analysis.
+void AnalyseThenRender(benchmark::State& state) {
+    CommandLine analyse = applyCommand();
+    analyse.command = Command::Analyze;
+    analyse.project = (folder() / "analysed.vexilo").string();
+    CommandLine render = analyse;
+    render.command = Command::Render;
+    std::FILE* devnull = std::fopen("/dev/null", "w");
+    for (auto _ : state) {
+        std::filesystem::remove(*analyse.project);
+        runCommand(analyse, devnull);
+        runCommand(render, devnull);
+    }
+    std::fclose(devnull);
+    reportPeakMemory(state);
+}
 }  // namespace
 
 BENCHMARK(DecodeAndReencode)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(Apply)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(AnalyseThenRender)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
