@@ -1,6 +1,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "ReadAllFrames.h"
 #include "TestClip.h"
 #include "host/video/VideoError.h"
 #include "host/video/VideoReader.h"
@@ -8,14 +9,6 @@
 namespace {
 
 const std::filesystem::path kSampleClip = "/usr/share/doc/opencv-doc/examples/data/Megamind.avi";
-
-std::vector<VideoFrame> readAll(const std::filesystem::path& path, RowOrder order = RowOrder::TopDown) {
-    VideoReader reader(path, {order});
-    std::vector<VideoFrame> frames;
-    VideoFrame frame;
-    while (reader.read(frame)) frames.push_back(frame);
-    return frames;
-}
 
 int luma(const VideoFrame& frame, int x, int yFromTop) {
     const std::uint8_t* p = frame.pixelFromTop(x, yFromTop);

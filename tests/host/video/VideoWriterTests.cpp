@@ -2,6 +2,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "ReadAllFrames.h"
 #include "TestClip.h"
 #include "host/video/VideoError.h"
 #include "host/video/VideoReader.h"
@@ -51,14 +52,6 @@ AudioTrack audioTrackOf(const std::filesystem::path& path) {
     }
     avformat_close_input(&format);
     return track;
-}
-
-std::vector<VideoFrame> readAll(const std::filesystem::path& path, RowOrder order = RowOrder::TopDown) {
-    VideoReader reader(path, {order});
-    std::vector<VideoFrame> frames;
-    VideoFrame frame;
-    while (reader.read(frame)) frames.push_back(frame);
-    return frames;
 }
 
 // Reads `input` and writes every frame unchanged into `output` with matching settings.
