@@ -210,3 +210,20 @@ void writePixels(const TileView& tile, std::int64_t originX, std::int64_t origin
                  store.base + std::size_t(y - originY) * store.bytesPerRow + std::size_t(tile.rect.x0 - originX) * pixel,
                  tile.rect.width());
 }
+
+bool isSolidStore(const PixelStore& store, const PixelRect& rect) {
+    if (store.layout != PixelLayout::BGRA8 || !store.bounds().contains(rect) || rect.empty()) return false;
+    for (std::int64_t y = rect.y0; y < rect.y1; ++y) {
+        const std::uint8_t* row = store.base + std::size_t(y) * store.bytesPerRow + std::size_t(rect.x0) * 4;
+        // AND of the row's pixels: its top byte (alpha, little-endian) is 255 when every alpha is.
+        static_assert(std::endian::native == std::endian::little);
+        std::uint32_t all = ~0u;
+        for (std::int64_t x = 0; x < rect.width(); ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row + x * 4, sizeof pixel);
+            all &= pixel;
+        }
+        if ((all >> 24) != 0xff) return false;
+    }
+    return true;
+}

@@ -32,5 +32,10 @@ void writePixels(const TileView& tile, std::int64_t originX, std::int64_t origin
 void copyPixels(const PixelStore& from, const PixelRect& rect, std::int64_t originX, std::int64_t originY,
                 const PixelStore& to);
 
+// Whether every pixel of rect (inside bounds()) reads as solid: alpha exactly 1, components in
+// [0, 1] and not −0. Only 8-bit stores are looked at (alpha 255 reads as 1, and bytes give no
+// −0); other layouts answer false.
+bool isSolidStore(const PixelStore& store, const PixelRect& rect);
+
 float halfToFloat(std::uint16_t h);
 std::uint16_t floatToHalf(float f);

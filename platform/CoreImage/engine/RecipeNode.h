@@ -39,6 +39,11 @@ public:
     // An input that equals this node pixel for pixel over rect, if any: the renderer then hands
     // that input's pixels on instead of running the kernel.
     virtual std::optional<std::size_t> passthroughInput(const PixelRect& rect) const;
+    // Whether every pixel of rect is known, without evaluating anything, to be solid: alpha
+    // exactly 1 and every component in [0, 1] and not −0. Over a solid pixel S, S + D·(1 − Sa)
+    // is S bit for bit for any solid D, and bilinear mixes of solid pixels are solid. Answers
+    // are kept for the calling thread while a SolidityScope is open (see below).
+    bool isSolidIn(const PixelRect& rect) const;
     // The input rectangle that the kernel reads to fill rect (empty when it reads nothing).
     virtual PixelRect regionOfInterest(std::size_t input, const PixelRect& rect) const = 0;
     // Fills every pixel of out. out.rect lies inside pixelExtent(); inputs[i] covers
@@ -49,9 +54,29 @@ public:
     // The memory a source node reads its pixels from, if it is one.
     virtual const PixelStore* pixelStore() const { return nullptr; }
 
+protected:
+    // isSolidIn without the kept answers; false when unsure. By default what the input that the
+    // node hands on over rect says.
+    virtual bool solidIn(const PixelRect& rect) const;
+
 private:
     std::string name_;
     std::vector<RecipeNodePtr> inputs_;
     CGRect extent_;
     PixelRect pixelExtent_;
+};
+
+// Keeps the answers of isSolidIn on the calling thread while it lives: a recipe asks about the
+// same node and rectangle many times while one tile is planned (a chain of n compositings would
+// otherwise ask its source 2^n times), and no pixel may change while a recipe is evaluated.
+// Scopes nest; the answers found inside one are dropped when it closes.
+class SolidityScope {
+public:
+    SolidityScope();
+    ~SolidityScope();
+    SolidityScope(const SolidityScope&) = delete;
+    SolidityScope& operator=(const SolidityScope&) = delete;
+
+private:
+    std::size_t kept_;
 };

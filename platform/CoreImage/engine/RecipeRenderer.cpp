@@ -57,6 +57,7 @@ RecipePlan::RecipePlan(RecipeNodePtr root) : root_(std::move(root)) {
 }
 
 TileView RecipePlan::evaluate(const PixelRect& rect, ScratchArena& arena) const {
+    const SolidityScope solidity;
     std::vector<Slot> slots(order_.size());
     slots[0].demand = rect;
 
@@ -121,6 +122,7 @@ TileView RecipePlan::evaluate(const PixelRect& rect, ScratchArena& arena) const 
 }
 
 const PixelStore* RecipePlan::storePassedThrough(const PixelRect& rect) const {
+    const SolidityScope solidity;
     const RecipeNode* node = root_.get();
     while (node->pixelExtent().contains(rect)) {
         if (const PixelStore* store = node->pixelStore()) return store;

@@ -1,6 +1,7 @@
 // CIBumpDistortion: with d = |p − c|, t = clamp(1 − d/R, 0, 1) and f = 1 − scale·t²(3 − 2t),
 // output pixel p samples the input bilinearly at c + (p − c)·f; pixels with d ≥ R are the input's
-// own. Reads the output rectangle and, when it meets the lens, the lens's sampling reach.
+// own. Reads the output rectangle and, when it meets the lens, the lens's sampling reach; solid
+// where all it reads is.
 // Extent: the input's ∪ the square c ± R.
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,11 @@ public:
                 sampleBilinear(in[0], center_.x + dx * f, center_.y + dy * f, p);
             }
         }
+    }
+
+protected:
+    bool solidIn(const PixelRect& rect) const override {
+        return pixelExtent().contains(rect) && inputs()[0]->isSolidIn(regionOfInterest(0, rect));
     }
 
 private:

@@ -1,5 +1,6 @@
 // CISourceOverCompositing: R = S + D·(1 − Sa), premultiplied. Reads both inputs over the output
-// rectangle; where one of them is clear the other is handed on. Extent: the union.
+// rectangle; where one of them is clear the other is handed on, and so is a solid source over a
+// solid background (R is then S bit for bit). Extent: the union.
 #include "CoreImage/CIFilter.h"
 #include "CoreImage/engine/Float4.h"
 #include "CoreImage/filters/BuiltinFilters.h"
@@ -18,6 +19,7 @@ public:
     std::optional<std::size_t> passthroughInput(const PixelRect& rect) const override {
         if (inputs()[0]->isClearIn(rect)) return 1;
         if (inputs()[1]->isClearIn(rect)) return 0;
+        if (isSolidIn(rect)) return 0;
         return std::nullopt;
     }
     PixelRect regionOfInterest(std::size_t, const PixelRect& rect) const override { return rect; }
@@ -33,6 +35,11 @@ public:
                 storePixel(r + i, source + loadPixel(d + i) * (splat(1.0f) - alphaOf(source)));
             }
         }
+    }
+
+protected:
+    bool solidIn(const PixelRect& rect) const override {
+        return inputs()[0]->isSolidIn(rect) && inputs()[1]->isSolidIn(rect);
     }
 };
 

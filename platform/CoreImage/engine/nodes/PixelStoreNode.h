@@ -18,6 +18,9 @@ public:
     }
     const PixelStore* pixelStore() const override { return &store_; }
 
+protected:
+    bool solidIn(const PixelRect& rect) const override { return isSolidStore(store_, rect); }
+
 private:
     PixelStore store_;
     std::shared_ptr<const void> owner_;
