@@ -5,6 +5,7 @@
 // Extent: the input's ∪ the square c ± R.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "CoreImage/CIFilter.h"
 #include "CoreImage/engine/Sampling.h"
@@ -42,10 +43,18 @@ public:
 
     void render(const MutableTile& out, std::span<const TileView> in, ScratchArena&) const override {
         const PixelRect area = out.rect;  // a copy: stores through out could alias it
+        const auto copy = [&](std::int64_t x0, std::int64_t x1, std::int64_t y) {
+            if (x1 > x0) std::memcpy(out.at(x0, y), in[0].at(x0, y), std::size_t(x1 - x0) * 4 * sizeof(float));
+        };
         for (std::int64_t y = area.y0; y < area.y1; ++y) {
             const double dy = double(y) + 0.5 - center_.y;
-            float* p = out.row(y);
-            for (std::int64_t x = area.x0; x < area.x1; ++x, p += 4) {
+            // Columns of the row that may lie in the lens, padded so that every column outside
+            // is at least a pixel beyond the radius: those keep the input's pixels.
+            const auto [lo, hi] = lensColumns(dy, area.x0, area.x1);
+            copy(area.x0, lo, y);
+            copy(hi, area.x1, y);
+            float* p = out.at(lo, y);
+            for (std::int64_t x = lo; x < hi; ++x, p += 4) {
                 const double dx = double(x) + 0.5 - center_.x;
                 const double d = std::sqrt(dx * dx + dy * dy);
                 if (d >= radius_) {
@@ -66,6 +75,14 @@ protected:
     }
 
 private:
+    std::pair<std::int64_t, std::int64_t> lensColumns(double dy, std::int64_t x0, std::int64_t x1) const {
+        if (!(std::fabs(dy) < radius_ + 1)) return {x0, x0};
+        const double half = std::sqrt(std::max(0.0, radius_ * radius_ - dy * dy)) + 1;
+        const double first = std::floor(center_.x - half - 0.5), last = std::ceil(center_.x + half + 0.5);
+        const std::int64_t lo = std::clamp(clampToPixelLimit(first), x0, x1);
+        return {lo, std::clamp(clampToPixelLimit(last), lo, x1)};
+    }
+
     // The span of sample coordinates c + δ·f along one axis for the pixel centres of [p0, p1)
     // inside the lens: δ and f each range over an interval, so the ends are corner products.
     std::pair<double, double> sampledSpan(std::int64_t p0, std::int64_t p1, double c) const {
