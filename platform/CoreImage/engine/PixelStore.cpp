@@ -213,12 +213,22 @@ void writePixels(const TileView& tile, std::int64_t originX, std::int64_t origin
 
 bool isSolidStore(const PixelStore& store, const PixelRect& rect) {
     if (store.layout != PixelLayout::BGRA8 || !store.bounds().contains(rect) || rect.empty()) return false;
+    // The AND of a row's pixels has a top byte (alpha, little-endian) of 255 when every alpha
+    // is; four pixels a lane group, so the loop is a few vector instructions per 16 bytes.
+    static_assert(std::endian::native == std::endian::little);
+    using Words = std::uint32_t __attribute__((vector_size(16)));
+    const std::int64_t width = rect.width();
     for (std::int64_t y = rect.y0; y < rect.y1; ++y) {
         const std::uint8_t* row = store.base + std::size_t(y) * store.bytesPerRow + std::size_t(rect.x0) * 4;
-        // AND of the row's pixels: its top byte (alpha, little-endian) is 255 when every alpha is.
-        static_assert(std::endian::native == std::endian::little);
-        std::uint32_t all = ~0u;
-        for (std::int64_t x = 0; x < rect.width(); ++x) {
+        Words lanes = ~Words{};
+        std::int64_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            Words pixels;
+            std::memcpy(&pixels, row + x * 4, sizeof pixels);
+            lanes &= pixels;
+        }
+        std::uint32_t all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+        for (; x < width; ++x) {
             std::uint32_t pixel;
             std::memcpy(&pixel, row + x * 4, sizeof pixel);
             all &= pixel;

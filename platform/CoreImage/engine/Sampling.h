@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "CoreImage/engine/Float4.h"
 #include "CoreImage/engine/Tile.h"
 
 inline void sampleBilinear(const TileView& in, double x, double y, float* out) {
@@ -11,15 +12,12 @@ inline void sampleBilinear(const TileView& in, double x, double y, float* out) {
     const double fu = std::floor(u), fv = std::floor(v);
     const auto i = static_cast<std::int64_t>(fu), j = static_cast<std::int64_t>(fv);
     const auto wx = static_cast<float>(u - fu), wy = static_cast<float>(v - fv);
-    const float* p00 = in.at(i, j);
-    const float* p10 = in.at(i + 1, j);
-    const float* p01 = in.at(i, j + 1);
-    const float* p11 = in.at(i + 1, j + 1);
-    for (int c = 0; c < 4; ++c) {
-        const float bottom = p00[c] + (p10[c] - p00[c]) * wx;
-        const float top = p01[c] + (p11[c] - p01[c]) * wx;
-        out[c] = bottom + (top - bottom) * wy;
-    }
+    // All four components at once: the same operations per lane as one component at a time.
+    const Float4 p00 = loadPixel(in.at(i, j)), p10 = loadPixel(in.at(i + 1, j));
+    const Float4 p01 = loadPixel(in.at(i, j + 1)), p11 = loadPixel(in.at(i + 1, j + 1));
+    const Float4 bottom = p00 + (p10 - p00) * splat(wx);
+    const Float4 top = p01 + (p11 - p01) * splat(wx);
+    storePixel(out, bottom + (top - bottom) * splat(wy));
 }
 
 // The pixels that sampleBilinear reads for points inside the box [x0, x1] × [y0, y1].
