@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Metal/PixelAccess.h"
 #include "Metal/ShaderABI.h"
 
@@ -44,14 +48,45 @@ typedef int32_t VXIntLanes __attribute__((vector_size(16)));
 
 // v / 255 per byte, the same quotients as kVXUnormToFloat.
 inline VXLanes unormLanes(const std::uint8_t* p) {
+#if defined(__SSE2__)
+    // One load and two widenings in place of four byte loads and inserts.
+    std::int32_t word;
+    std::memcpy(&word, p, sizeof word);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ints = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
+    return VXLanes(_mm_cvtepi32_ps(ints)) / 255.0f;
+#else
     const VXIntLanes bytes = {p[0], p[1], p[2], p[3]};
     return __builtin_convertvector(bytes, VXLanes) / 255.0f;
+#endif
+}
+
+// Four lanes in memory order stored as vxUnormByte stores each: clamped to [0, 1] (NaN to 0),
+// × 255 + 0.5, truncated.
+inline void storeUnormLanes(std::uint8_t* p, VXLanes v) {
+#if defined(__SSE2__)
+    // maxps gives its second operand for NaN, so NaN becomes 0 as in vxUnormByte.
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(__m128(v), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128i ints = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i words = _mm_packs_epi32(ints, ints);
+    const std::int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(p, &bytes, sizeof bytes);
+#else
+    for (int c = 0; c < 4; ++c) p[c] = vxUnormByte(v[c]);
+#endif
+}
+
+// The address of pixel (x, y) of a texture whose format is known at compile time.
+template <std::uint64_t Format>
+inline std::uint8_t* pixelAddressOf(const VXTextureArgument& t, uint32_t x, uint32_t y) {
+    return t.bytes + y * t.bytesPerRow + std::uint64_t{x} * MTLPixelFormatBytesPerPixel(Format);
 }
 
 // The input at (x, y) in pixel coordinates (pixel i spans [i, i + 1)), interpolated between the
 // four nearest pixel centres, clamped to the edge. The input must have at least one pixel.
+// 8-bit inputs give VXLanes in memory order (storeUnormLanes takes them), others a VXFloat4.
 template <std::uint64_t Format>
-inline VXFloat4 sampleBilinearOf(const VXTextureArgument& in, float x, float y) {
+inline auto sampleBilinearOf(const VXTextureArgument& in, float x, float y) {
     auto split = [](float c, uint32_t size, uint32_t* i0, uint32_t* i1, float* t) {
         const float centred = c - 0.5f;
         const float f = centred > 0.0f ? std::min(centred, static_cast<float>(size - 1)) : 0.0f;  // NaN: 0
@@ -64,21 +99,22 @@ inline VXFloat4 sampleBilinearOf(const VXTextureArgument& in, float x, float y) 
     split(x, in.width, &x0, &x1, &tx);
     split(y, in.height, &y0, &y1, &ty);
     if constexpr (Format == MTLPixelFormatBGRA8Unorm) {
-        const VXLanes a = unormLanes(vxPixelAddress(in, x0, y0)), b = unormLanes(vxPixelAddress(in, x1, y0));
-        const VXLanes c = unormLanes(vxPixelAddress(in, x0, y1)), d = unormLanes(vxPixelAddress(in, x1, y1));
+        const VXLanes a = unormLanes(pixelAddressOf<Format>(in, x0, y0)), b = unormLanes(pixelAddressOf<Format>(in, x1, y0));
+        const VXLanes c = unormLanes(pixelAddressOf<Format>(in, x0, y1)), d = unormLanes(pixelAddressOf<Format>(in, x1, y1));
         const VXLanes bottom = a + (b - a) * tx, top = c + (d - c) * tx;
-        const VXLanes m = bottom + (top - bottom) * ty;
-        return {m[2], m[1], m[0], m[3]};  // B, G, R, A in memory
+        return bottom + (top - bottom) * ty;  // B, G, R, A in memory
+    } else {
+        const VXFloat4 a = vxLoadPixelOf<Format>(pixelAddressOf<Format>(in, x0, y0));
+        const VXFloat4 b = vxLoadPixelOf<Format>(pixelAddressOf<Format>(in, x1, y0));
+        const VXFloat4 c = vxLoadPixelOf<Format>(pixelAddressOf<Format>(in, x0, y1));
+        const VXFloat4 d = vxLoadPixelOf<Format>(pixelAddressOf<Format>(in, x1, y1));
+        auto mix = [&](float p, float q, float r, float s) {
+            const float bottom = p + (q - p) * tx, top = r + (s - r) * tx;
+            return bottom + (top - bottom) * ty;
+        };
+        return VXFloat4{mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b),
+                        mix(a.a, b.a, c.a, d.a)};
     }
-    const VXFloat4 a = vxLoadPixelOf<Format>(vxPixelAddress(in, x0, y0));
-    const VXFloat4 b = vxLoadPixelOf<Format>(vxPixelAddress(in, x1, y0));
-    const VXFloat4 c = vxLoadPixelOf<Format>(vxPixelAddress(in, x0, y1));
-    const VXFloat4 d = vxLoadPixelOf<Format>(vxPixelAddress(in, x1, y1));
-    auto mix = [&](float p, float q, float r, float s) {
-        const float bottom = p + (q - p) * tx, top = r + (s - r) * tx;
-        return bottom + (top - bottom) * ty;
-    };
-    return {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b), mix(a.a, b.a, c.a, d.a)};
 }
 
 // An ellipse (centre, semi-axes) outside which a warp changes nothing, in pixel coordinates.
@@ -120,11 +156,13 @@ void warpRows(const VXTextureArgument& in, const VXTextureArgument& out, PixelRe
         copyPixels(in, out, r.x0, lo, y);
         for (uint32_t x = lo; x < hi; ++x) {
             float sx, sy;
-            std::uint8_t* target = vxPixelAddress(out, x, y);
-            if (warp(static_cast<float>(x) + 0.5f, cy, &sx, &sy)) {
-                vxStorePixelOf<Format>(target, sampleBilinearOf<Format>(in, sx, sy));
+            std::uint8_t* target = pixelAddressOf<Format>(out, x, y);
+            if (!warp(static_cast<float>(x) + 0.5f, cy, &sx, &sy)) {
+                std::memcpy(target, pixelAddressOf<Format>(in, x, y), pixelBytes);
+            } else if constexpr (Format == MTLPixelFormatBGRA8Unorm) {
+                storeUnormLanes(target, sampleBilinearOf<Format>(in, sx, sy));
             } else {
-                std::memcpy(target, vxPixelAddress(in, x, y), pixelBytes);
+                vxStorePixelOf<Format>(target, sampleBilinearOf<Format>(in, sx, sy));
             }
         }
         copyPixels(in, out, std::max(lo, hi), r.x1, y);

@@ -211,6 +211,33 @@ TEST_F(FaceReshapingTest, SlimFaceMatchesTheReferencePullOnBothSides) {
     }
 }
 
+// The 8-bit warps work four channels at once; they must store exactly what the one-channel
+// float path gives for the same values, rounded as any 8-bit write rounds.
+TEST_F(FaceReshapingTest, EightBitWarpsStoreTheFloatWarpRoundedBitForBit) {
+    auto filter = MetalImageFilter::make();
+    auto bytes = gradientTexture(filter->device(), MTLPixelFormatBGRA8Unorm, 401, 263);
+    auto floats = gradientTexture(filter->device(), MTLPixelFormatRGBA32Float, 401, 263);
+    for (std::uint32_t y = 0; y < 263; ++y)
+        for (std::uint32_t x = 0; x < 401; ++x) vxWrite(floats->shaderArgument(), x, y, vxRead(bytes->shaderArgument(), x, y));
+    const auto passes = [&](const std::shared_ptr<MTLTexture>& input) {
+        return std::vector<std::shared_ptr<MTLTexture>>{
+            filter->enlargeEyes(input, {facePoints()}, record(5, 1, 0, 1)),
+            filter->enlargeEyes(input, {facePoints()}, record(-5, 1.5, 0, 1)),
+            filter->slimFace(input, {facePoints()}, true, record(0, 1, 80, 0.8)),
+            filter->slimFace(input, {facePoints()}, false, record(0, 1, 100, 1.2)),
+        };
+    };
+    const auto fromBytes = passes(bytes), fromFloats = passes(floats);
+    for (std::size_t i = 0; i < fromBytes.size(); ++i)
+        for (std::uint32_t y = 0; y < 263; ++y)
+            for (std::uint32_t x = 0; x < 401; ++x) {
+                std::uint8_t rounded[4];
+                vxStorePixel(rounded, MTLPixelFormatBGRA8Unorm, vxRead(fromFloats[i]->shaderArgument(), x, y));
+                ASSERT_EQ(std::memcmp(rounded, vxPixelAddress(fromBytes[i]->shaderArgument(), x, y), 4), 0)
+                    << "pass " << i << " at " << x << "," << y;
+            }
+}
+
 TEST_F(FaceReshapingTest, PassesWithoutEffectCopyEveryFormatExactly) {
     auto filter = MetalImageFilter::make();
     for (MTLPixelFormat format : {MTLPixelFormatBGRA8Unorm, MTLPixelFormatRGBA16Float, MTLPixelFormatRGBA32Float}) {
