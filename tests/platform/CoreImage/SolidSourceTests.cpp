@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "CoreImageTestSupport.h"
 #include "Metal/MTLDevice.h"
@@ -102,6 +103,22 @@ TEST(SolidSource, BumpCoveringGivesTheComputedPixelsBitForBit) {
             const Picture computed = render(bumpCovering(floatTwin(source), scale), kFrame);
             EXPECT_TRUE(sameBits(handedOn, computed)) << "translucent " << translucent << " scale " << scale;
         }
+}
+
+// Into 8-bit memory the untouched parts of the frame are copied as bytes, tile by tile or cell
+// by cell around the lenses; the rest is converted. Both must give the computed path's bytes.
+TEST(SolidSource, BumpCoveringIntoEightBitsGivesTheComputedBytes) {
+    const auto bytesOf = [](const std::shared_ptr<CIImage>& image) {
+        std::vector<std::uint8_t> bytes(std::size_t(kWidth) * kHeight * 4);
+        CIContext::context()->render(image, bytes.data(), std::size_t(kWidth) * 4, toCGRect(kFrame), kCIFormatBGRA8,
+                                     CGColorSpaceCreateDeviceRGB());
+        return bytes;
+    };
+    for (bool translucent : {false, true}) {
+        auto source = CIImage::imageWithMTLTexture(byteTexture(translucent), {});
+        EXPECT_EQ(bytesOf(bumpCovering(source, 1.0)), bytesOf(bumpCovering(floatTwin(source), 1.0)))
+            << "translucent " << translucent;
+    }
 }
 
 }  // namespace
