@@ -1,10 +1,13 @@
 // State request + render of a 1920x1080 BGRA tile with three recorded faces, per render type,
 // beside a memcpy of the same frame (the floor). Each render benchmark also copies the frame
 // once per iteration, outside its clock, and prints render time ÷ copy time as x_memcpy.
+// Frames are opaque, as decoded video is; bump_translucent shows the bump lens over a frame
+// with alpha below 1, where the covering pass cannot hand the untouched source on.
 #include <benchmark/benchmark.h>
 
 #include "bench/MemcpyFloor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -17,7 +20,7 @@ namespace {
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr FxRect kFrame{0, 0, kWidth, kHeight};
 
-std::shared_ptr<FxImageTile> makeTile(bool patterned) {
+std::shared_ptr<FxImageTile> makeTile(bool patterned, std::uint8_t alpha = 255) {
     IOSurfaceProperties props;
     props.width = kWidth;
     props.height = kHeight;
@@ -26,10 +29,11 @@ std::shared_ptr<FxImageTile> makeTile(bool patterned) {
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 std::uint8_t* p = surface->rowAddress(static_cast<std::size_t>(y)) + 4 * x;
-                p[0] = static_cast<std::uint8_t>(x);
-                p[1] = static_cast<std::uint8_t>(y);
-                p[2] = static_cast<std::uint8_t>(x ^ y);
-                p[3] = 255;
+                // Premultiplied: no colour above the alpha.
+                p[0] = std::min(static_cast<std::uint8_t>(x), alpha);
+                p[1] = std::min(static_cast<std::uint8_t>(y), alpha);
+                p[2] = std::min(static_cast<std::uint8_t>(x ^ y), alpha);
+                p[3] = alpha;
             }
     return std::make_shared<FxImageTile>(kFrame, kFrame, surface, MTLCreateSystemDefaultDevice()->registryID());
 }
@@ -60,6 +64,7 @@ PlistValue threeFaceAnalysis() {
 struct Setting {
     std::int32_t renderType;
     bool markers;
+    std::uint8_t alpha = 255;
 };
 
 void BM_StateAndRender(benchmark::State& state, Setting setting) {
@@ -77,7 +82,7 @@ void BM_StateAndRender(benchmark::State& state, Setting setting) {
     store.setValue(2001, ParameterValue::number(2.0), kCMTimeZero);
     store.setValue(2002, ParameterValue::number(40.0), kCMTimeZero);
     auto* effect = dynamic_cast<FxTileableEffect*>(session->principal().get());
-    const auto source = makeTile(true), destination = makeTile(false);
+    const auto source = makeTile(true, setting.alpha), destination = makeTile(false);
     const std::size_t frameBytes = source->ioSurface()->allocationSize();
     std::vector<std::uint8_t> copy(frameBytes);
     using Clock = std::chrono::steady_clock;
@@ -113,3 +118,4 @@ BENCHMARK_CAPTURE(BM_StateAndRender, text, Setting{3, false})->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_StateAndRender, bump, Setting{4, false})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_StateAndRender, reshape, Setting{5, false})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_StateAndRender, mosaic_markers, Setting{0, true})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_StateAndRender, bump_translucent, Setting{4, false, 200})->Unit(benchmark::kMillisecond)->UseRealTime();
