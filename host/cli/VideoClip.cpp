@@ -106,9 +106,10 @@ FrameRead VideoClip::readFrame(VideoFrame* frame, std::string* error) {
     }
 
     if (turns_ == 0) {
-        // A picture that no later frame shows is handed over instead of copied; held_ then
-        // holds the caller's old buffer until the next read takes the next picture.
-        if (nextPending_ && due(next_, frame_ + 1)) std::swap(*frame, held_);
+        // A picture that no later frame shows is handed over instead of copied, for the
+        // caller's buffer of its size, which the next picture is decoded into.
+        const bool shownAgain = !nextPending_ || !due(next_, frame_ + 1);
+        if (!shownAgain && frame->pixels.size() == held_.pixels.size()) std::swap(*frame, held_);
         else *frame = held_;
     } else {
         rotateFrame(held_, turns_, frame);
