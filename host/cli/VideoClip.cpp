@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Foundation/NSLog.h"
 #include "host/video/FrameRotation.h"
@@ -80,12 +81,12 @@ FrameRead VideoClip::fail(const std::string& why, std::string* error) const {
 
 FrameRead VideoClip::readFrame(VideoFrame* frame, std::string* error) {
     if (frame_ >= frames_) return FrameRead::End;
-    // Due when it is shown by the middle of this frame: time * rate <= frame + 1/2.
-    auto due = [&](const VideoFrame& picture) {
+    // Due for a frame when it is shown by the frame's middle: time * rate <= frame + 1/2.
+    auto due = [&](const VideoFrame& picture, std::int64_t frame) {
         return static_cast<Wide>(picture.timeValue) * 2 * rate_.num <=
-               static_cast<Wide>(2 * frame_ + 1) * rate_.den * picture.timeScale;
+               static_cast<Wide>(2 * frame + 1) * rate_.den * picture.timeScale;
     };
-    while (nextPending_ && due(next_)) {
+    while (nextPending_ && due(next_, frame_)) {
         std::swap(held_, next_);
         if (!decodeAhead(error)) return fail(*error, error);
     }
@@ -105,7 +106,11 @@ FrameRead VideoClip::readFrame(VideoFrame* frame, std::string* error) {
     }
 
     if (turns_ == 0) {
-        *frame = held_;
+        // A picture that no later frame shows is handed over instead of copied, for the
+        // caller's buffer of its size, which the next picture is decoded into.
+        const bool shownAgain = !nextPending_ || !due(next_, frame_ + 1);
+        if (!shownAgain && frame->pixels.size() == held_.pixels.size()) std::swap(*frame, held_);
+        else *frame = held_;
     } else {
         rotateFrame(held_, turns_, frame);
     }

@@ -53,7 +53,7 @@ private:
     Rational rate_;
     std::int64_t frames_ = 0;
     int turns_ = 0;
-    VideoFrame held_;  // the picture shown now
+    VideoFrame held_;  // the picture shown now (once handed over, a buffer for the next picture)
     VideoFrame next_;  // the picture after it, decoded ahead
     bool nextPending_ = false;
     std::int64_t decoded_ = 0;  // pictures decoded so far

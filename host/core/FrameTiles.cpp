@@ -5,12 +5,12 @@
 namespace {
 FxRect boundsOf(const VideoFrame& frame) { return FxRect{0, 0, frame.width, frame.height}; }
 
-std::shared_ptr<IOSurface> surfaceLike(const VideoFrame& frame) {
+IOSurfaceProperties surfacePropertiesOf(const VideoFrame& frame) {
     IOSurfaceProperties p;
     p.width = static_cast<std::size_t>(frame.width);
     p.height = static_cast<std::size_t>(frame.height);
     p.pixelFormat = kIOSurfacePixelFormat_BGRA;
-    return IOSurface::make(p);
+    return p;
 }
 
 // The frame's storage row that holds the picture row `fromBottom`.
@@ -20,7 +20,8 @@ int storageRow(RowOrder order, int height, int fromBottom) {
 }  // namespace
 
 std::shared_ptr<FxImageTile> tileFromFrame(const VideoFrame& frame, std::uint64_t deviceRegistryID) {
-    auto surface = surfaceLike(frame);
+    // Every row is copied in below: no zero-fill first.
+    auto surface = IOSurface::makeForOverwrite(surfacePropertiesOf(frame));
     if (!surface) return nullptr;
     for (int r = 0; r < frame.height; ++r)
         std::memcpy(surface->rowAddress(r), frame.row(storageRow(frame.rowOrder, frame.height, r)),
@@ -29,7 +30,7 @@ std::shared_ptr<FxImageTile> tileFromFrame(const VideoFrame& frame, std::uint64_
 }
 
 std::shared_ptr<FxImageTile> blankTileLike(const VideoFrame& frame, std::uint64_t deviceRegistryID) {
-    auto surface = surfaceLike(frame);
+    auto surface = IOSurface::make(surfacePropertiesOf(frame));
     if (!surface) return nullptr;
     return std::make_shared<FxImageTile>(boundsOf(frame), boundsOf(frame), std::move(surface), deviceRegistryID);
 }
