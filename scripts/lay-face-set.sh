@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Lays out the annotated face set that bench/platform/Vision/FaceSetBenchmark reads, from a
 # snapshot (a bare git directory) of the public repository Spinkoo/Face-alignement, which holds
-# the AFW photographs (group photos, turned and tilted faces) and the HELEN test photographs with
-# their human-made 68-point annotations.
+# the AFW photographs (group photos, turned and tilted faces) and the HELEN test and training
+# photographs with their human-made 68-point annotations. The training photographs are for
+# fitting only (bench/platform/Vision/LandmarkBoxFitting.cpp), never for measuring.
 #
 #   bash scripts/lay-face-set.sh SNAPSHOT_GIT_DIR [DESTINATION]
 #
 # DESTINATION defaults to $VEXILO_FACE_SET, else face-set/ in the checkout (ignored by git).
-# Layout: DESTINATION/{afw,helen}/ID.jpg with ID.txt beside it, one face a line (68 x y pairs in
+# Layout: DESTINATION/{afw,helen,helen-train}/ID.jpg with ID.txt beside it, one face a line (68 x y pairs in
 # image pixels); a photo annotated for several faces is stored once. SOURCE.txt notes where the
 # set comes from and under which terms; the set is for measuring only and never enters git.
 set -euo pipefail
@@ -38,6 +39,7 @@ lay() {
 
 lay afw/afw afw
 lay helen/testset helen
+lay helen/trainset helen-train
 
 cat >"$dest/SOURCE.txt" <<EOF
 Annotated face set for measuring the face detection and landmark stand-ins.
@@ -46,7 +48,8 @@ Spinkoo/Face-alignement, commit $commit.
 
 afw/   The AFW photographs (Flickr group and single photos, many turned and tilted faces).
 helen/ The HELEN test photographs (Flickr portraits and group photos, some grayscale).
-Both with the 68-point annotations of the 300-W challenge, made by people.
+helen-train/ HELEN training photographs, for fitting only, never for measuring.
+All with the 68-point annotations of the 300-W challenge, made by people.
 
 Terms: the 300-W annotations are provided for research use only; the photographs remain
 their Flickr owners' and were collected by the AFW and HELEN authors for research. The set is

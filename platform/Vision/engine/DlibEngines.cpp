@@ -11,6 +11,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "Vision/engine/FaceBoxes.h"
+#include "Vision/engine/LandmarkBoxFit.h"
 #include "Vision/engine/TrackerConfidence.h"
 
 namespace vn {
@@ -86,9 +87,14 @@ FacePoints68 ShapePredictorLandmarks::Impl::predict(UprightImage& image, const c
 
 FacePoints68 ShapePredictorLandmarks::landmarks(UprightImage& image, const cv::Rect2d& faceBox) {
     // A first answer on the box that the face box implies, then the answer on the box that the
-    // HOG detector would give a face with those points: the box the predictor was trained on.
-    const FacePoints68 first = impl_->predict(image, landmarkBoxFromPlatformBox(faceBox));
-    return impl_->predict(image, landmarkBoxFromPoints(first));
+    // HOG detector would give this face, read from the first answer: the box the predictor was
+    // trained on.
+    const cv::Rect2d given = landmarkBoxFromPlatformBox(faceBox);
+    return impl_->predict(image, landmarkBoxFromFirstAnswer(impl_->predict(image, given), given));
+}
+
+FacePoints68 ShapePredictorLandmarks::landmarksInLandmarkBox(UprightImage& image, const cv::Rect2d& landmarkBox) {
+    return impl_->predict(image, landmarkBox);
 }
 
 namespace {

@@ -30,6 +30,8 @@ public:
     explicit ShapePredictorLandmarks(const std::string& modelPath);
     ~ShapePredictorLandmarks() override;
     FacePoints68 landmarks(UprightImage& image, const cv::Rect2d& faceBox) override;
+    // One answer on a box of the predictor's own convention (see FaceBoxes.h).
+    FacePoints68 landmarksInLandmarkBox(UprightImage& image, const cv::Rect2d& landmarkBox);
 
 private:
     struct Impl;

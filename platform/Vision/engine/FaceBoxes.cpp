@@ -10,8 +10,6 @@ namespace {
 // 0.09 of that mean side above the extent's centre; the network's box is a square about 0.96 of
 // it, centred 0.03 of its own side lower. A disc on the network box's centre, 1.8 network boxes
 // wide, covers at least 90% of 99% of the faces (forehead included) and the whole of 9 in 10.
-constexpr double kPointsToLandmarkSide = 1.06;
-constexpr double kPointsToLandmarkRaise = 0.09;
 constexpr double kNetworkToLandmarkSide = 1.04;
 constexpr double kNetworkToLandmarkRaise = 0.03;
 constexpr double kPlatformSide = 1.8 / kNetworkToLandmarkSide;         // in landmark boxes
@@ -34,16 +32,6 @@ cv::Rect2d platformBoxFromLandmarkBox(const cv::Rect2d& d) {
 cv::Rect2d landmarkBoxFromPlatformBox(const cv::Rect2d& p) {
     const double side = p.height / kPlatformSide;
     return square(centre(p) - cv::Point2d(0, kPlatformLower * side), side);
-}
-
-cv::Rect2d landmarkBoxFromPoints(const FacePoints68& points) {
-    cv::Point2d low = points[0], high = points[0];
-    for (const cv::Point2d& p : points) {
-        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
-    }
-    const double mean = ((high.x - low.x) + (high.y - low.y)) / 2;
-    return square((low + high) / 2 - cv::Point2d(0, kPointsToLandmarkRaise * mean), kPointsToLandmarkSide * mean);
 }
 
 }  // namespace vn

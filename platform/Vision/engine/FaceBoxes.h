@@ -14,7 +14,5 @@ namespace vn {
 cv::Rect2d landmarkBoxFromNetworkBox(const cv::Rect2d& networkBox);
 cv::Rect2d platformBoxFromLandmarkBox(const cv::Rect2d& landmarkBox);
 cv::Rect2d landmarkBoxFromPlatformBox(const cv::Rect2d& platformBox);
-// The landmark box that the HOG detector would give a face with these points.
-cv::Rect2d landmarkBoxFromPoints(const FacePoints68& points);
 
 }  // namespace vn
