@@ -2,9 +2,11 @@
 // face, orientation honoured, tracks that stay on a face through a shot and end at the cut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
@@ -14,7 +16,10 @@
 #include "Vision/VNImageRequestHandler.h"
 #include "Vision/VNSequenceRequestHandler.h"
 #include "Vision/VNTrackObjectRequest.h"
+#include "Vision/engine/DlibEngines.h"
+#include "Vision/engine/FaceBoxes.h"
 #include "Vision/engine/ModelEngines.h"
+#include "Vision/engine/ModelPaths.h"
 #include "VisionTestImages.h"
 
 namespace {
@@ -82,6 +87,40 @@ TEST(VisionModels, FindsMessisFaceAndItsDiscCoversTheWholeFace) {
     const CGPoint brow = CGPointMake((points[16].x + points[22].x) / 2, (points[16].y + points[22].y) / 2);
     const CGPoint hairline = CGPointMake(brow.x, brow.y + (brow.y - points[67].y) / 2);
     EXPECT_LT(distance(hairline, c), radius);
+}
+
+// The shape predictor answers best on the box it was trained on, the HOG detector's: the points
+// read from the network's box land where the predictor puts them on the detector's own box
+// (mean distance in outer-eye-corner distances, under 0.03; the faces here: 0.005 to 0.019).
+TEST(VisionModels, LandmarksFromTheNetworksBoxMatchThoseOnTheBoxThePredictorWasTrainedOn) {
+    const vn::Engines engines = vn::realEngines();
+    vn::HogFaceDetector hog;
+    vn::ShapePredictorLandmarks predictor(vn::landmarkModelPath());
+    int compared = 0;
+    // The pictures enlarged so that every face is well over the detector's 80 px.
+    for (const auto& [path, scale] : {std::pair{exampleDataPath("messi5.jpg"), 3.0},
+                                      std::pair{std::string(VEXILO_TEST_DATA "/group-photo/three-friends.jpg"), 1.5}}) {
+        cv::Mat picture = cv::imread(path, cv::IMREAD_COLOR);
+        ASSERT_FALSE(picture.empty()) << path;
+        cv::resize(picture, picture, cv::Size(), scale, scale, cv::INTER_CUBIC);
+        vn::UprightImage image(picture);
+        const auto network = engines.faces->detectFaces(image, 3);
+        for (const vn::DetectedFace& own : hog.detect(image.gray())) {
+            const vn::FacePoints68 reference = predictor.landmarksInLandmarkBox(image, vn::landmarkBoxFromPlatformBox(own.box));
+            const auto away = [&](const vn::DetectedFace& f) { return cv::norm((f.box.tl() + f.box.br() - own.box.tl() - own.box.br()) / 2); };
+            const auto nearest = std::min_element(network.begin(), network.end(),
+                                                  [&](const auto& a, const auto& b) { return away(a) < away(b); });
+            ASSERT_NE(nearest, network.end());
+            const vn::FacePoints68 points = predictor.landmarks(image, nearest->box);
+            double sum = 0;
+            for (std::size_t i = 0; i < points.size(); ++i) sum += cv::norm(points[i] - reference[i]);
+            const double error = sum / double(points.size()) / cv::norm(reference[36] - reference[45]);
+            // A fixed margin around the first answer's points put Messi's at 0.043.
+            EXPECT_LT(error, 0.03) << path;
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 4);
 }
 
 TEST(VisionModels, FindsAFaceOfThreePercentOfA1080pFrameWidthAnywhere) {
