@@ -28,7 +28,7 @@ struct Group {
 constexpr Group kGroups[] = {{0, 3},   {4, 7},   {8, 8},   {9, 12},  {13, 16}, {17, 21},
                              {22, 26}, {36, 41}, {42, 47}, {27, 30}, {31, 35}, {48, 59}};
 
-// Fitted on 798 faces of the HELEN training photographs (those the HOG detector finds), from
+// Fitted on 795 faces of the HELEN training photographs (those the HOG detector finds), from
 // first answers on the network's boxes; one row an input, columns centre x, centre y, log side.
 constexpr double kFit[kLandmarkBoxInputs][3] = {
 #include "Vision/engine/LandmarkBoxFitTable.inc"
