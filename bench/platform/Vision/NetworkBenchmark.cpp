@@ -1,13 +1,12 @@
-// The face network alone on one 1080p frame: one forward at several OpenCV thread counts, and
-// the small-face regions (whole frame + tiles) with the threads split between instances or not,
-// or one region after another with every thread.
+// The face network alone on one 1080p frame: one forward, and the small-face regions (whole frame
+// + tiles) in parallel on the one network, or one region after another. Each forward runs on its
+// calling thread.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <iterator>
 
 #include <opencv2/core.hpp>
-#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #include <tbb/parallel_for.h>
 
@@ -39,50 +38,42 @@ const cv::Mat& frame1080p() {
     return frame;
 }
 
-// Restores OpenCV's thread count at the end of a benchmark.
-struct OpenCVThreads {
-    explicit OpenCVThreads(int n) : previous(cv::getNumThreads()) { cv::setNumThreads(n); }
-    ~OpenCVThreads() { cv::setNumThreads(previous); }
-    int previous;
-};
+std::vector<cv::Rect> smallFaceRegions() {
+    std::vector<cv::Rect> regions{cv::Rect(0, 0, 1920, 1080)};
+    for (const cv::Rect& tile : vn::smallFaceTiles(frame1080p().size())) regions.push_back(tile);
+    return regions;
+}
 
 void BM_NetworkForward(benchmark::State& state) {
     if (frame1080p().empty()) return state.SkipWithError("clip missing");
-    OpenCVThreads threads(int(state.range(0)));
-    vn::BlazeFaceNetwork net(modelBytes());
+    const vn::BlazeFaceNetwork net(vn::faceRuntimePath(), modelBytes());
     vision_bench::ProcessCpuCounter processCpu(state);
     for (auto _ : state) {
         vn::UprightImage image(frame1080p());
         benchmark::DoNotOptimize(net.candidates(image, cv::Rect({}, image.size()), 0.6f));
     }
 }
-BENCHMARK(BM_NetworkForward)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NetworkForward)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Every small-face region on its own instance in parallel; range(0): OpenCV threads each.
+// Every small-face region in parallel on the one network.
 void BM_SmallFaceRegions(benchmark::State& state) {
     if (frame1080p().empty()) return state.SkipWithError("clip missing");
-    OpenCVThreads threads(int(state.range(0)));
-    std::vector<cv::Rect> regions{cv::Rect(0, 0, 1920, 1080)};
-    for (const cv::Rect& tile : vn::smallFaceTiles(frame1080p().size())) regions.push_back(tile);
-    const auto bytes = modelBytes();
-    std::vector<std::unique_ptr<vn::BlazeFaceNetwork>> nets;
-    for (std::size_t i = 0; i < regions.size(); ++i) nets.push_back(std::make_unique<vn::BlazeFaceNetwork>(bytes));
+    const auto regions = smallFaceRegions();
+    const vn::BlazeFaceNetwork net(vn::faceRuntimePath(), modelBytes());
     vision_bench::ProcessCpuCounter processCpu(state);
     for (auto _ : state) {
         vn::UprightImage image(frame1080p());
         tbb::parallel_for(std::size_t{0}, regions.size(),
-                          [&](std::size_t i) { benchmark::DoNotOptimize(nets[i]->candidates(image, regions[i], 0.6f)); });
+                          [&](std::size_t i) { benchmark::DoNotOptimize(net.candidates(image, regions[i], 0.6f)); });
     }
 }
-BENCHMARK(BM_SmallFaceRegions)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmallFaceRegions)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same regions one after another on one instance, each forward with all OpenCV threads.
+// The same regions one after another on the calling thread.
 void BM_SmallFaceRegionsOneAtATime(benchmark::State& state) {
     if (frame1080p().empty()) return state.SkipWithError("clip missing");
-    OpenCVThreads threads(8);
-    std::vector<cv::Rect> regions{cv::Rect(0, 0, 1920, 1080)};
-    for (const cv::Rect& tile : vn::smallFaceTiles(frame1080p().size())) regions.push_back(tile);
-    vn::BlazeFaceNetwork net(modelBytes());
+    const auto regions = smallFaceRegions();
+    const vn::BlazeFaceNetwork net(vn::faceRuntimePath(), modelBytes());
     vision_bench::ProcessCpuCounter processCpu(state);
     for (auto _ : state) {
         vn::UprightImage image(frame1080p());

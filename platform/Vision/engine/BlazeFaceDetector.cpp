@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 #include <tbb/parallel_for.h>
 
@@ -20,34 +19,11 @@ constexpr double kSuppressionIoU = 0.3;
 
 }  // namespace
 
-// Idle network instances; a run takes one per region and gives it back.
-struct BlazeFaceDetector::Pool {
-    std::vector<unsigned char> model;
-    std::mutex mutex;
-    std::vector<std::unique_ptr<BlazeFaceNetwork>> idle;
-
-    std::unique_ptr<BlazeFaceNetwork> take() {
-        {
-            std::lock_guard lock(mutex);
-            if (!idle.empty()) {
-                auto net = std::move(idle.back());
-                idle.pop_back();
-                return net;
-            }
-        }
-        return std::make_unique<BlazeFaceNetwork>(model);
-    }
-    void giveBack(std::unique_ptr<BlazeFaceNetwork> net) {
-        std::lock_guard lock(mutex);
-        idle.push_back(std::move(net));
-    }
-};
-
-BlazeFaceDetector::BlazeFaceDetector(const std::string& modelPath) : pool_(std::make_unique<Pool>()) {
+BlazeFaceDetector::BlazeFaceDetector(const std::string& modelPath, const std::string& runtimePath) {
     std::ifstream file(modelPath, std::ios::binary);
     if (!file) throw EngineError("face model not found at " + modelPath);
-    pool_->model.assign(std::istreambuf_iterator<char>(file), {});
-    pool_->giveBack(pool_->take());  // fail here, not on the first frame, when the model is broken
+    network_ = std::make_unique<BlazeFaceNetwork>(runtimePath,
+                                                  std::vector<unsigned char>(std::istreambuf_iterator<char>(file), {}));
 }
 
 BlazeFaceDetector::~BlazeFaceDetector() = default;
@@ -60,17 +36,8 @@ std::vector<DetectedFace> BlazeFaceDetector::detect(UprightImage& image) {
 
     std::vector<std::vector<DetectedFace>> found(regions.size());
     tbb::parallel_for(std::size_t{0}, regions.size(), [&](std::size_t i) {
-        auto net = pool_->take();
         const cv::Rect& region = regions[i];
-        std::vector<DetectedFace> candidates;
-        try {
-            candidates = net->candidates(image, region, kMinScore);
-        } catch (...) {
-            pool_->giveBack(std::move(net));
-            throw;
-        }
-        pool_->giveBack(std::move(net));
-        for (DetectedFace& face : candidates) {
+        for (DetectedFace& face : network_->candidates(image, region, kMinScore)) {
             if (i > 0 && cutByTileEdge(face.box, region - picture.tl(), picture.size())) continue;
             face.box.x += region.x;
             face.box.y += region.y;

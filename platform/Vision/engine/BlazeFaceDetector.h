@@ -1,7 +1,6 @@
 // Face rectangles from the BlazeFace network: the whole picture (the frame less any letterbox
-// bars), plus small-face tiles on pictures too large to show it a 20-pixel face, each on its own
-// network instance in parallel; merged by weighted suppression.
-// Thread-safe: network instances come from a pool.
+// bars), plus small-face tiles on pictures too large to show it a 20-pixel face, in parallel on one
+// network; merged by weighted suppression. Thread-safe.
 #pragma once
 
 #include <memory>
@@ -12,18 +11,20 @@
 
 namespace vn {
 
+class BlazeFaceNetwork;
+
 class BlazeFaceDetector {
 public:
-    // Throws EngineError when the model file cannot be read or built.
-    explicit BlazeFaceDetector(const std::string& modelPath);
+    // Throws EngineError when the model file cannot be read or built, or the runtime at
+    // runtimePath cannot be loaded.
+    BlazeFaceDetector(const std::string& modelPath, const std::string& runtimePath);
     ~BlazeFaceDetector();
 
     // Platform-shaped face boxes, best first.
     std::vector<DetectedFace> detect(UprightImage& image);
 
 private:
-    struct Pool;
-    std::unique_ptr<Pool> pool_;
+    std::unique_ptr<BlazeFaceNetwork> network_;
 };
 
 }  // namespace vn

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include "Vision/engine/OnnxSession.h"
 
 namespace vn {
 namespace {
@@ -29,25 +30,20 @@ float sigmoid(float logit) { return 1.0f / (1.0f + std::exp(-std::clamp(logit, -
 }  // namespace
 
 struct BlazeFaceNetwork::Impl {
-    cv::dnn::Net net;
-    std::vector<cv::String> outputNames;
+    Impl(const std::string& runtimePath, const std::vector<unsigned char>& modelBytes)
+        : session(runtimePath, modelBytes) {}
+    OnnxSession session;
     const std::vector<Anchor> anchors16 = layerAnchors(16, 2);
     const std::vector<Anchor> anchors8 = layerAnchors(8, 6);
 };
 
-BlazeFaceNetwork::BlazeFaceNetwork(const std::vector<unsigned char>& modelBytes) : impl_(std::make_unique<Impl>()) {
-    try {
-        impl_->net = cv::dnn::readNetFromONNX(reinterpret_cast<const char*>(modelBytes.data()), modelBytes.size());
-        impl_->outputNames = impl_->net.getUnconnectedOutLayersNames();
-    } catch (const cv::Exception& e) {
-        throw EngineError(std::string("face model unreadable: ") + e.what());
-    }
-    if (impl_->outputNames.size() != 4) throw EngineError("face model: expected 4 outputs");
-}
+BlazeFaceNetwork::BlazeFaceNetwork(const std::string& runtimePath, const std::vector<unsigned char>& modelBytes)
+    : impl_(std::make_unique<Impl>(runtimePath, modelBytes)) {}
 
 BlazeFaceNetwork::~BlazeFaceNetwork() = default;
 
-std::vector<DetectedFace> BlazeFaceNetwork::candidates(UprightImage& image, const cv::Rect& region, float minScore) {
+std::vector<DetectedFace> BlazeFaceNetwork::candidates(UprightImage& image, const cv::Rect& region,
+                                                      float minScore) const {
     if (region.empty()) return {};
     // Letterbox: scale the longer side to 256, centre, pad with black; RGB in [-1, 1], NHWC.
     const double scale = double(kInputSize) / std::max(region.width, region.height);
@@ -59,31 +55,24 @@ std::vector<DetectedFace> BlazeFaceNetwork::candidates(UprightImage& image, cons
     cv::Mat input(kInputSize, kInputSize, CV_32FC3);
     cv::cvtColor(letterboxed, letterboxed, cv::COLOR_BGR2RGB);
     letterboxed.convertTo(input, CV_32F, 1.0 / 127.5, -1.0);
-    const int dims[] = {1, kInputSize, kInputSize, 3};
-    impl_->net.setInput(cv::Mat(4, dims, CV_32F, input.data));
+    const std::vector<FloatTensor> outs = impl_->session.run(input.ptr<float>(), {1, kInputSize, kInputSize, 3});
 
-    std::vector<cv::Mat> outs;
-    try {
-        impl_->net.forward(outs, impl_->outputNames);
-    } catch (const cv::Exception& e) {
-        throw EngineError(std::string("face model failed: ") + e.what());
-    }
     // Outputs by shape: scores (1 x n x 1) and regressors (1 x n x 16) for n = 512 and 384.
-    const cv::Mat* scores[2] = {};
-    const cv::Mat* boxes[2] = {};
-    for (const cv::Mat& o : outs) {
-        if (o.dims != 3) continue;
-        const int layer = o.size[1] == 512 ? 0 : o.size[1] == 384 ? 1 : -1;
-        if (layer < 0) continue;
-        (o.size[2] == 1 ? scores : boxes)[layer] = &o;
+    const FloatTensor* scores[2] = {};
+    const FloatTensor* boxes[2] = {};
+    for (const FloatTensor& o : outs) {
+        if (o.shape.size() != 3) continue;
+        const int layer = o.shape[1] == 512 ? 0 : o.shape[1] == 384 ? 1 : -1;
+        if (layer < 0 || (o.shape[2] != 1 && o.shape[2] != 16)) continue;
+        (o.shape[2] == 1 ? scores : boxes)[layer] = &o;
     }
     if (!scores[0] || !scores[1] || !boxes[0] || !boxes[1]) throw EngineError("face model: unexpected outputs");
 
     std::vector<DetectedFace> found;
     const std::vector<Anchor>* anchors[2] = {&impl_->anchors16, &impl_->anchors8};
     for (int layer = 0; layer < 2; ++layer) {
-        const float* s = scores[layer]->ptr<float>();
-        const float* r = boxes[layer]->ptr<float>();
+        const float* s = scores[layer]->values.data();
+        const float* r = boxes[layer]->values.data();
         for (std::size_t i = 0; i < anchors[layer]->size(); ++i) {
             const float score = sigmoid(s[i]);
             if (score < minScore) continue;

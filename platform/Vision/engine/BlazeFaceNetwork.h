@@ -1,8 +1,10 @@
-// One instance of the BlazeFace 256x256 full-range face network (OpenCV DNN). Not thread-safe:
-// use one instance per thread. Input: a region of a frame of any size, letterboxed to 256x256.
+// The BlazeFace 256x256 full-range face network on ONNX Runtime. Input: a region of a frame of any
+// size, letterboxed to 256x256. Thread-safe: regions of a frame run in parallel on one instance,
+// each on its calling thread.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Vision/engine/VNEngines.h"
@@ -11,13 +13,14 @@ namespace vn {
 
 class BlazeFaceNetwork {
 public:
-    // modelBytes: the ONNX file's contents; throws EngineError when the network cannot be built.
-    explicit BlazeFaceNetwork(const std::vector<unsigned char>& modelBytes);
+    // modelBytes: the ONNX file's contents; throws EngineError when the runtime cannot be loaded
+    // from runtimePath or the network cannot be built.
+    BlazeFaceNetwork(const std::string& runtimePath, const std::vector<unsigned char>& modelBytes);
     ~BlazeFaceNetwork();
 
     // Faces in `region` of `image` scoring at least minScore, before suppression; tight network
     // boxes in pixels relative to the region's corner.
-    std::vector<DetectedFace> candidates(UprightImage& image, const cv::Rect& region, float minScore);
+    std::vector<DetectedFace> candidates(UprightImage& image, const cv::Rect& region, float minScore) const;
 
     static constexpr int kInputSize = 256;
 

@@ -6,14 +6,15 @@
 
 namespace vn {
 
-ModelFaceRectangleEngine::ModelFaceRectangleEngine(std::string modelPath) : modelPath_(std::move(modelPath)) {}
+ModelFaceRectangleEngine::ModelFaceRectangleEngine(std::string modelPath, std::string runtimePath)
+    : modelPath_(std::move(modelPath)), runtimePath_(std::move(runtimePath)) {}
 ModelFaceRectangleEngine::~ModelFaceRectangleEngine() = default;
 
 std::vector<DetectedFace> ModelFaceRectangleEngine::detectFaces(UprightImage& image, std::size_t revision) {
     if (revision >= 3) {
         std::call_once(networkOnce_, [this] {
             try {
-                network_ = std::make_unique<BlazeFaceDetector>(modelPath_);
+                network_ = std::make_unique<BlazeFaceDetector>(modelPath_, runtimePath_);
             } catch (const EngineError& e) {
                 NSLog(std::string("Vision: ") + e.what() + "; face rectangles fall back to the HOG detector");
             }

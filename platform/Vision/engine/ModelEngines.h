@@ -1,6 +1,6 @@
 // The real engines: face rectangles from the BlazeFace network (revision 3) or the HOG detector
-// (older revisions, and in place of the network when its model cannot be loaded, said once on
-// the system log); landmarks from the shape predictor, loaded on first use.
+// (older revisions, and in place of the network when its model or runtime cannot be loaded, said
+// once on the system log); landmarks from the shape predictor, loaded on first use.
 #pragma once
 
 #include <memory>
@@ -17,12 +17,13 @@ class ShapePredictorLandmarks;
 
 class ModelFaceRectangleEngine final : public FaceRectangleEngine {
 public:
-    explicit ModelFaceRectangleEngine(std::string modelPath);
+    // runtimePath: the ONNX Runtime library that runs the model.
+    ModelFaceRectangleEngine(std::string modelPath, std::string runtimePath);
     ~ModelFaceRectangleEngine() override;
     std::vector<DetectedFace> detectFaces(UprightImage& image, std::size_t revision) override;
 
 private:
-    std::string modelPath_;
+    std::string modelPath_, runtimePath_;
     std::once_flag networkOnce_, hogOnce_;
     std::unique_ptr<BlazeFaceDetector> network_;  // null when the model could not be loaded
     std::unique_ptr<HogFaceDetector> hog_;

@@ -1,5 +1,6 @@
-// Where the engines find their models. The face model lies under the models folder, a build
-// setting that the environment variable VEXILO_MODELS_DIR overrides at run time; the landmark
+// Where the engines find their models. The face model and the ONNX Runtime library that runs it
+// lie under the models folder, a build setting that the environment variable VEXILO_MODELS_DIR
+// overrides at run time; the landmark
 // model is the one the system's dlib data package installs (VEXILO_LANDMARK_MODEL overrides).
 #pragma once
 
@@ -8,6 +9,7 @@
 namespace vn {
 
 std::string faceModelPath();
+std::string faceRuntimePath();
 std::string landmarkModelPath();
 
 }  // namespace vn

@@ -16,7 +16,7 @@ Engines installed;
 
 Engines realEngines() {
     static const Engines engines = [] {
-        auto faces = std::make_shared<ModelFaceRectangleEngine>(faceModelPath());
+        auto faces = std::make_shared<ModelFaceRectangleEngine>(faceModelPath(), faceRuntimePath());
         return Engines{faces, std::make_shared<ModelLandmarkEngine>(landmarkModelPath()),
                        std::make_shared<CorrelationTrackerEngine>(faces)};
     }();

@@ -233,19 +233,30 @@ TEST(VisionModels, TracksStayOnTheirFacesThroughEachShotAndEndAtTheCut) {
     }
 }
 
-TEST(VisionModels, WithoutTheFaceModelTheHogDetectorStepsInAndTheLogSaysSoOnce) {
+// A missing model, a missing runtime or a file that is no runtime: the HOG detector steps in and
+// one log line names what is wrong.
+TEST(VisionModels, WithoutTheFaceModelOrItsRuntimeTheHogDetectorStepsInAndTheLogSaysSoOnce) {
     const auto frames = megamindFrames();
     ASSERT_GT(frames.size(), 120u);
-    vn::ModelFaceRectangleEngine engine("/nonexistent/face_model.onnx");
-    vn::UprightImage image(frames[120]);
-    testing::internal::CaptureStderr();
-    const auto faces = engine.detectFaces(image, 3);
-    engine.detectFaces(image, 3);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(faces.empty());
-    EXPECT_NE(log.find("/nonexistent/face_model.onnx"), std::string::npos) << log;
-    EXPECT_NE(log.find("HOG"), std::string::npos);
-    EXPECT_EQ(log.find('\n'), log.rfind('\n'));  // one line
+    const std::string notARuntime = exampleDataPath("messi5.jpg");
+    const struct {
+        std::string model, runtime, named;
+    } cases[] = {{"/nonexistent/face_model.onnx", vn::faceRuntimePath(), "/nonexistent/face_model.onnx"},
+                 {vn::faceModelPath(), "/nonexistent/libonnxruntime.so.1", "/nonexistent/libonnxruntime.so.1"},
+                 {vn::faceModelPath(), notARuntime, notARuntime}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        vn::ModelFaceRectangleEngine engine(c.model, c.runtime);
+        vn::UprightImage image(frames[120]);
+        testing::internal::CaptureStderr();
+        const auto faces = engine.detectFaces(image, 3);
+        engine.detectFaces(image, 3);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(faces.empty());
+        EXPECT_NE(log.find(c.named), std::string::npos) << log;
+        EXPECT_NE(log.find("HOG"), std::string::npos);
+        EXPECT_EQ(log.find('\n'), log.rfind('\n'));  // one line
+    }
 }
 
 TEST(VisionModels, OlderRevisionsUseTheHogDetector) {
