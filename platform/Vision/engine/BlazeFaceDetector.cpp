@@ -38,7 +38,7 @@ std::vector<DetectedFace> BlazeFaceDetector::detect(UprightImage& image) {
     tbb::parallel_for(std::size_t{0}, regions.size(), [&](std::size_t i) {
         const cv::Rect& region = regions[i];
         for (DetectedFace& face : network_->candidates(image, region, kMinScore)) {
-            if (i > 0 && cutByTileEdge(face.box, region - picture.tl(), picture.size())) continue;
+            if (i > 0 && leftToOtherRegions(face.box, region - picture.tl(), picture.size())) continue;
             face.box.x += region.x;
             face.box.y += region.y;
             found[i].push_back(face);

@@ -9,9 +9,14 @@ namespace vn {
 namespace {
 
 constexpr double kSmallestFace = 20;         // pixels: the smallest face that must be found
-constexpr double kSmallestNetworkFace = 11;  // network input pixels (measured on the face set)
+// Network input pixels: below about 11 the network misses most faces, and up to 14 it still
+// misses some (measured on the face set: faces of 20-40 px found 96.3% with 11, 97.9% with 14).
+constexpr double kSmallestNetworkFace = 14;
 constexpr double kTileSide = BlazeFaceNetwork::kInputSize * kSmallestFace / kSmallestNetworkFace;
 constexpr double kMinOverlap = 0.25;  // of the tile side
+// A level reports faces up to this many times the smallest face that the next coarser level finds:
+// larger ones are that level's, and a tile shows them mostly as parts of larger faces or textures.
+constexpr double kLevelFaceRange = 2;
 constexpr double kEdgeMargin = 0.02;  // of the tile side
 
 // Tile origins along one axis: evenly spread, overlapping by at least `overlap`.
@@ -24,24 +29,32 @@ std::vector<int> origins(int length, int side, double overlap) {
     return at;
 }
 
+// The smallest face that the level above tiles of `side` (or the whole frame) finds.
+double coarserSmallest(double side, int longer) {
+    return kSmallestNetworkFace * std::min(2 * side, double(longer)) / BlazeFaceNetwork::kInputSize;
+}
+
 }  // namespace
 
 std::vector<cv::Rect> smallFaceTiles(cv::Size frame) {
     const int longer = std::max(frame.width, frame.height);
-    const int side = int(kTileSide);
-    if (longer <= side) return {};
-    // The smallest face the whole-frame pass finds must fit whole in an overlap, with room to spare.
-    const double wholeFrameSmallest = kSmallestNetworkFace * longer / BlazeFaceNetwork::kInputSize;
-    const double overlap = std::min(0.5 * side, std::max(kMinOverlap * side, 1.25 * wholeFrameSmallest));
     std::vector<cv::Rect> tiles;
-    for (int y : origins(frame.height, side, overlap))
-        for (int x : origins(frame.width, side, overlap))
-            tiles.emplace_back(cv::Rect(x, y, side, side) & cv::Rect(0, 0, frame.width, frame.height));
+    for (double side = kTileSide; side < longer; side *= 2) {
+        // The smallest face that the next coarser level (or the whole picture) finds must fit
+        // whole in this level's overlap, with room to spare.
+        const double overlap = std::min(0.5 * side, std::max(kMinOverlap * side, 1.25 * coarserSmallest(side, longer)));
+        const int s = int(side);
+        for (int y : origins(frame.height, s, overlap))
+            for (int x : origins(frame.width, s, overlap))
+                tiles.emplace_back(cv::Rect(x, y, s, s) & cv::Rect(0, 0, frame.width, frame.height));
+    }
     return tiles;
 }
 
-bool cutByTileEdge(const cv::Rect2d& box, const cv::Rect& tile, cv::Size frame) {
-    const double margin = kEdgeMargin * std::max(tile.width, tile.height);
+bool leftToOtherRegions(const cv::Rect2d& box, const cv::Rect& tile, cv::Size frame) {
+    const double side = std::max(tile.width, tile.height);
+    if (box.width > kLevelFaceRange * coarserSmallest(side, std::max(frame.width, frame.height))) return true;
+    const double margin = kEdgeMargin * side;
     return (tile.x > 0 && box.x < margin) || (tile.y > 0 && box.y < margin) ||
            (tile.x + tile.width < frame.width && box.x + box.width > tile.width - margin) ||
            (tile.y + tile.height < frame.height && box.y + box.height > tile.height - margin);

@@ -1,9 +1,12 @@
-// Small-face mode: the network finds faces down to about 11 of its 256 input pixels, so on a
-// frame whose longer side exceeds 256 * 20 / 11 pixels a 20-pixel face is too small for it in the
-// whole frame. Such frames are also read in overlapping square tiles of that side; the overlap
-// holds whole every face too small for the whole-frame pass. What sets the tiles is the smallest
-// face to find, not the size of the frame: 18 tiles at 1080p, 120 at 2160p, none up to 465
-// pixels.
+// Small-face mode: the network finds faces reliably from about 14 of its 256 input pixels, so on
+// a frame whose longer side exceeds 256 * 20 / 14 pixels a 20-pixel face is too small for it in
+// the whole frame. Such frames are also read in overlapping square tiles of that side, and again
+// in tiles of twice the side, and so on while a tile is smaller than the frame: each level's
+// overlap holds whole every face too small for the next coarser level, so every face from 20
+// pixels up is whole in some region where the network sees it at 14 pixels or more; a level keeps
+// only the faces it is there for, so large faces come from the coarse passes. What sets
+// the tiles is the smallest face to find, not the size of the frame: 38 tiles at 1080p, 150 at
+// 2160p, none up to 365 pixels.
 #pragma once
 
 #include <vector>
@@ -14,8 +17,10 @@ namespace vn {
 
 std::vector<cv::Rect> smallFaceTiles(cv::Size frame);
 
-// Whether `box` (tile pixels) reaches within a margin of a tile edge that is not a frame edge:
-// such a face is cut off here and is found whole in a neighbouring tile or the whole frame.
-bool cutByTileEdge(const cv::Rect2d& box, const cv::Rect& tile, cv::Size frame);
+// Whether a face found at `box` (tile pixels) in `tile` is left to another region: one cut off by
+// a tile edge that is not a frame edge is found whole in a neighbouring tile, a coarser level or
+// the whole frame; one larger than the faces the tile's level is for, by a coarser level or the
+// whole frame.
+bool leftToOtherRegions(const cv::Rect2d& box, const cv::Rect& tile, cv::Size frame);
 
 }  // namespace vn

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -131,35 +133,42 @@ TEST(PictureInsideBars, FlatEdgeRowsAndColumnsAreLeftOutAndNothingElse) {
 }
 
 TEST(SmallFaceTiles, TilesAreSetByTheSmallestFaceNotTheFrameSize) {
-    // A 20-pixel face must span 11 network pixels: no region wider than 465 pixels is read whole
-    // without tiles, whatever the frame.
-    EXPECT_TRUE(smallFaceTiles({465, 300}).empty());
+    // A 20-pixel face must span 14 network pixels: no region wider than 365 pixels is read whole
+    // without tiles, whatever the frame; each level of tiles doubles the side.
+    EXPECT_TRUE(smallFaceTiles({365, 300}).empty());
     struct Case {
         cv::Size frame;
-        std::size_t tiles;
+        std::map<int, std::size_t> tilesBySide;
     };
-    for (const Case c : {Case{{1000, 700}, 6}, Case{{1920, 1080}, 18}, Case{{1080, 1920}, 18}, Case{{3840, 2160}, 120}}) {
+    for (const Case& c : {Case{{1000, 700}, {{365, 12}, {731, 2}}}, Case{{1920, 1080}, {{365, 28}, {731, 8}, {1462, 2}}},
+                          Case{{1080, 1920}, {{365, 28}, {731, 8}, {1462, 2}}},
+                          Case{{3840, 2160}, {{365, 112}, {731, 28}, {1462, 8}, {2925, 2}}}}) {
         SCOPED_TRACE(testing::PrintToString(c.frame));
-        const auto tiles = smallFaceTiles(c.frame);
-        EXPECT_EQ(tiles.size(), c.tiles);
-        cv::Mat covered(c.frame, CV_8U, cv::Scalar(0));
-        for (const cv::Rect& t : tiles) {
-            EXPECT_EQ(t.size(), cv::Size(465, 465));
-            covered(t).setTo(1);
+        std::map<int, std::vector<cv::Rect>> levels;
+        for (const cv::Rect& t : smallFaceTiles(c.frame)) levels[std::max(t.width, t.height)].push_back(t);
+        ASSERT_EQ(levels.size(), c.tilesBySide.size());
+        for (const auto& [side, tiles] : levels) {
+            SCOPED_TRACE(side);
+            EXPECT_EQ(tiles.size(), c.tilesBySide.at(side));
+            cv::Mat covered(c.frame, CV_8U, cv::Scalar(0));
+            for (const cv::Rect& t : tiles) covered(t).setTo(1);
+            EXPECT_EQ(cv::countNonZero(covered), c.frame.area());
+            // Neighbours overlap by more than the smallest face the next coarser level finds.
+            const double coarserSmallest = 14.0 * std::min(2 * side, std::max(c.frame.width, c.frame.height)) / 256;
+            EXPECT_GT(tiles[0].br().x - tiles[1].x, coarserSmallest);
         }
-        EXPECT_EQ(cv::countNonZero(covered), c.frame.area());
-        // Neighbours overlap by more than the smallest face the whole-frame pass finds.
-        const double wholeFrameSmallest = 11.0 * std::max(c.frame.width, c.frame.height) / 256;
-        EXPECT_GT(tiles[0].br().x - tiles[1].x, wholeFrameSmallest);
     }
 
     const cv::Size hd(1920, 1080);
-    const cv::Rect inner(576, 615, 465, 465);  // neighbours left, right and above
-    EXPECT_TRUE(cutByTileEdge(cv::Rect2d(0, 300, 60, 60), inner, hd));
-    EXPECT_TRUE(cutByTileEdge(cv::Rect2d(440, 300, 60, 60), inner, hd));
-    EXPECT_FALSE(cutByTileEdge(cv::Rect2d(300, 440, 60, 60), inner, hd));  // its bottom is the frame's
-    EXPECT_FALSE(cutByTileEdge(cv::Rect2d(300, 300, 60, 60), inner, hd));
-    EXPECT_FALSE(cutByTileEdge(cv::Rect2d(0, 0, 60, 60), cv::Rect(0, 0, 465, 465), hd));  // frame corner
+    const cv::Rect inner(576, 715, 365, 365);  // neighbours left, right and above
+    EXPECT_TRUE(leftToOtherRegions(cv::Rect2d(0, 300, 60, 60), inner, hd));
+    EXPECT_TRUE(leftToOtherRegions(cv::Rect2d(340, 200, 60, 60), inner, hd));
+    EXPECT_FALSE(leftToOtherRegions(cv::Rect2d(200, 340, 60, 60), inner, hd));  // its bottom is the frame's
+    EXPECT_FALSE(leftToOtherRegions(cv::Rect2d(200, 200, 60, 60), inner, hd));
+    EXPECT_FALSE(leftToOtherRegions(cv::Rect2d(0, 0, 60, 60), cv::Rect(0, 0, 365, 365), hd));  // frame corner
+    // Faces up to twice the smallest that the next level finds (14 * 731 / 256 = 40 px) stay.
+    EXPECT_FALSE(leftToOtherRegions(cv::Rect2d(100, 100, 79, 79), inner, hd));
+    EXPECT_TRUE(leftToOtherRegions(cv::Rect2d(100, 100, 81, 81), inner, hd));
 }
 
 TEST(LandmarkConstellation, FollowsThe76PointOrder) {
