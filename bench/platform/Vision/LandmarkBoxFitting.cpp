@@ -14,7 +14,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "FaceSet.h"
-#include "Vision/engine/DlibEngines.h"
+#include "Vision/engine/DlibEngineLoader.h"
 #include "Vision/engine/FaceBoxes.h"
 #include "Vision/engine/LandmarkBoxFit.h"
 #include "Vision/engine/ModelPaths.h"
@@ -35,7 +35,7 @@ cv::Rect2d pointsExtent(const Points68& points) {
 }
 
 // The HOG detector's landmark box for the face whose points' extent is `extent`, if it finds it.
-std::optional<cv::Rect2d> hogBoxAround(vn::HogFaceDetector& hog, const cv::Mat& gray, const cv::Rect2d& extent) {
+std::optional<cv::Rect2d> hogBoxAround(vn::GrayFaceDetector& hog, const cv::Mat& gray, const cv::Rect2d& extent) {
     const double side = std::max(extent.width, extent.height);
     const cv::Point2d centre = (extent.tl() + extent.br()) / 2;
     const cv::Rect crop = cv::Rect(cv::Rect2d(centre.x - 1.3 * side, centre.y - 1.3 * side, 2.6 * side, 2.6 * side)) &
@@ -64,8 +64,8 @@ int main() {
         return 1;
     }
     const vn::Engines engines = vn::realEngines();
-    vn::ShapePredictorLandmarks predictor(vn::landmarkModelPath());
-    vn::HogFaceDetector hog;
+    const auto predictor = vn::dlibEngines().shapePredictor(vn::landmarkModelPath());
+    const auto hog = vn::dlibEngines().hogFaceDetector();
     cv::Mat inputs(0, vn::kLandmarkBoxInputs, CV_64F), outputs(0, 3, CV_64F);
     for (const AnnotatedPhoto& photo : photos) {
         const cv::Mat pixels = cv::imread(photo.image.string(), cv::IMREAD_COLOR);
@@ -80,10 +80,10 @@ int main() {
                 const double overlap = intersectionOverUnion(face.box(), vn::landmarkBoxFromPlatformBox(d.box));
                 if (overlap >= bestOverlap) match = &d, bestOverlap = overlap;
             }
-            const auto hogBox = match ? hogBoxAround(hog, image.gray(), extent) : std::nullopt;
+            const auto hogBox = match ? hogBoxAround(*hog, image.gray(), extent) : std::nullopt;
             if (!hogBox) continue;
             const cv::Rect2d given = vn::landmarkBoxFromPlatformBox(match->box);
-            const vn::FacePoints68 first = predictor.landmarksInLandmarkBox(image, given);
+            const vn::FacePoints68 first = predictor->landmarksInLandmarkBox(image, given);
             const vn::LandmarkBoxInputs in = vn::landmarkBoxInputs(first, given);
             const vn::LandmarkBoxOutputs out = vn::landmarkBoxOutputs(first, *hogBox);
             inputs.push_back(cv::Mat(1, int(in.size()), CV_64F, const_cast<double*>(in.data())));

@@ -1,22 +1,23 @@
 // The engines built on dlib: the HOG frontal face detector (fallback face rectangles), the
 // 68-point shape predictor and the correlation tracker. dlib stays inside DlibEngines.cpp, which
-// is compiled optimised in every build type.
+// is built only into the dlib engine modules (DlibEngineModule.h), optimised in every build type.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Vision/engine/DlibEngineModule.h"
 #include "Vision/engine/VNEngines.h"
 
 namespace vn {
 
 // Platform-shaped face boxes; thread-safe (one detector, serialised).
-class HogFaceDetector {
+class HogFaceDetector final : public GrayFaceDetector {
 public:
     HogFaceDetector();
-    ~HogFaceDetector();
-    std::vector<DetectedFace> detect(const cv::Mat& gray);
+    ~HogFaceDetector() override;
+    std::vector<DetectedFace> detect(const cv::Mat& gray) override;
 
 private:
     struct Impl;
@@ -24,14 +25,13 @@ private:
 };
 
 // faceBox is a platform box; the predictor runs on the matching landmark box.
-class ShapePredictorLandmarks final : public FaceLandmarkEngine {
+class ShapePredictorLandmarks final : public ShapePredictor {
 public:
     // Throws EngineError when the model cannot be read.
     explicit ShapePredictorLandmarks(const std::string& modelPath);
     ~ShapePredictorLandmarks() override;
     FacePoints68 landmarks(UprightImage& image, const cv::Rect2d& faceBox) override;
-    // One answer on a box of the predictor's own convention (see FaceBoxes.h).
-    FacePoints68 landmarksInLandmarkBox(UprightImage& image, const cv::Rect2d& landmarkBox);
+    FacePoints68 landmarksInLandmarkBox(UprightImage& image, const cv::Rect2d& landmarkBox) override;
 
 private:
     struct Impl;

@@ -2,7 +2,7 @@
 
 #include "Foundation/NSLog.h"
 #include "Vision/engine/BlazeFaceDetector.h"
-#include "Vision/engine/DlibEngines.h"
+#include "Vision/engine/DlibEngineLoader.h"
 
 namespace vn {
 
@@ -21,7 +21,7 @@ std::vector<DetectedFace> ModelFaceRectangleEngine::detectFaces(UprightImage& im
         });
         if (network_) return network_->detect(image);
     }
-    std::call_once(hogOnce_, [this] { hog_ = std::make_unique<HogFaceDetector>(); });
+    std::call_once(hogOnce_, [this] { hog_ = dlibEngines().hogFaceDetector(); });
     return hog_->detect(image.gray());
 }
 
@@ -31,7 +31,7 @@ ModelLandmarkEngine::~ModelLandmarkEngine() = default;
 FacePoints68 ModelLandmarkEngine::landmarks(UprightImage& image, const cv::Rect2d& faceBox) {
     std::call_once(once_, [this] {
         try {
-            predictor_ = std::make_unique<ShapePredictorLandmarks>(modelPath_);
+            predictor_ = dlibEngines().shapePredictor(modelPath_);
         } catch (const EngineError& e) {
             loadError_ = e.what();
             NSLog(std::string("Vision: ") + loadError_);
@@ -39,6 +39,15 @@ FacePoints68 ModelLandmarkEngine::landmarks(UprightImage& image, const cv::Rect2
     });
     if (!predictor_) throw EngineError(loadError_, 15);
     return predictor_->landmarks(image, faceBox);
+}
+
+ModelTrackerEngine::ModelTrackerEngine(std::shared_ptr<FaceRectangleEngine> faces) : faces_(std::move(faces)) {}
+ModelTrackerEngine::~ModelTrackerEngine() = default;
+
+std::unique_ptr<ObjectTracker> ModelTrackerEngine::startTracking(UprightImage& image, const cv::Rect2d& box) {
+    // A module that cannot be loaded fails this start (EngineError) and is tried again on the next.
+    std::call_once(once_, [this] { trackers_ = dlibEngines().correlationTracker(faces_); });
+    return trackers_->startTracking(image, box);
 }
 
 }  // namespace vn

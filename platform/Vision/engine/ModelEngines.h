@@ -1,6 +1,8 @@
 // The real engines: face rectangles from the BlazeFace network (revision 3) or the HOG detector
 // (older revisions, and in place of the network when its model or runtime cannot be loaded, said
-// once on the system log); landmarks from the shape predictor, loaded on first use.
+// once on the system log); landmarks from the shape predictor, loaded on first use; correlation
+// trackers. The HOG detector, the shape predictor and the trackers come from the dlib engine
+// module of this machine (DlibEngineLoader), loaded when first needed.
 #pragma once
 
 #include <memory>
@@ -12,8 +14,7 @@
 namespace vn {
 
 class BlazeFaceDetector;
-class HogFaceDetector;
-class ShapePredictorLandmarks;
+class GrayFaceDetector;
 
 class ModelFaceRectangleEngine final : public FaceRectangleEngine {
 public:
@@ -26,7 +27,7 @@ private:
     std::string modelPath_, runtimePath_;
     std::once_flag networkOnce_, hogOnce_;
     std::unique_ptr<BlazeFaceDetector> network_;  // null when the model could not be loaded
-    std::unique_ptr<HogFaceDetector> hog_;
+    std::unique_ptr<GrayFaceDetector> hog_;
 };
 
 class ModelLandmarkEngine final : public FaceLandmarkEngine {
@@ -38,8 +39,20 @@ public:
 private:
     std::string modelPath_;
     std::once_flag once_;
-    std::unique_ptr<ShapePredictorLandmarks> predictor_;
+    std::unique_ptr<FaceLandmarkEngine> predictor_;
     std::string loadError_;
+};
+
+class ModelTrackerEngine final : public ObjectTrackerEngine {
+public:
+    explicit ModelTrackerEngine(std::shared_ptr<FaceRectangleEngine> faces);
+    ~ModelTrackerEngine() override;
+    std::unique_ptr<ObjectTracker> startTracking(UprightImage& image, const cv::Rect2d& box) override;
+
+private:
+    std::shared_ptr<FaceRectangleEngine> faces_;
+    std::once_flag once_;
+    std::unique_ptr<ObjectTrackerEngine> trackers_;
 };
 
 }  // namespace vn

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "Vision/engine/DlibEngines.h"
 #include "Vision/engine/ModelEngines.h"
 #include "Vision/engine/ModelPaths.h"
 
@@ -18,7 +17,7 @@ Engines realEngines() {
     static const Engines engines = [] {
         auto faces = std::make_shared<ModelFaceRectangleEngine>(faceModelPath(), faceRuntimePath());
         return Engines{faces, std::make_shared<ModelLandmarkEngine>(landmarkModelPath()),
-                       std::make_shared<CorrelationTrackerEngine>(faces)};
+                       std::make_shared<ModelTrackerEngine>(faces)};
     }();
     return engines;
 }

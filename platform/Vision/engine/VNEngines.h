@@ -19,7 +19,8 @@
 namespace vn {
 
 // code: the Vision error code the request fails with (3, operation failed, unless said).
-struct EngineError : std::runtime_error {
+// Thrown out of the dlib engine modules too: default visibility keeps it one type for `catch`.
+struct __attribute__((visibility("default"))) EngineError : std::runtime_error {
     explicit EngineError(const std::string& message, std::int64_t errorCode = 3)
         : std::runtime_error(message), code(errorCode) {}
     std::int64_t code;

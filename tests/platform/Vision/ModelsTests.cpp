@@ -16,7 +16,7 @@
 #include "Vision/VNImageRequestHandler.h"
 #include "Vision/VNSequenceRequestHandler.h"
 #include "Vision/VNTrackObjectRequest.h"
-#include "Vision/engine/DlibEngines.h"
+#include "Vision/engine/DlibEngineLoader.h"
 #include "Vision/engine/FaceBoxes.h"
 #include "Vision/engine/ModelEngines.h"
 #include "Vision/engine/ModelPaths.h"
@@ -94,8 +94,8 @@ TEST(VisionModels, FindsMessisFaceAndItsDiscCoversTheWholeFace) {
 // (mean distance in outer-eye-corner distances, under 0.03; the faces here: 0.005 to 0.019).
 TEST(VisionModels, LandmarksFromTheNetworksBoxMatchThoseOnTheBoxThePredictorWasTrainedOn) {
     const vn::Engines engines = vn::realEngines();
-    vn::HogFaceDetector hog;
-    vn::ShapePredictorLandmarks predictor(vn::landmarkModelPath());
+    const auto hog = vn::dlibEngines().hogFaceDetector();
+    const auto predictor = vn::dlibEngines().shapePredictor(vn::landmarkModelPath());
     int compared = 0;
     // The pictures enlarged so that every face is well over the detector's 80 px.
     for (const auto& [path, scale] : {std::pair{exampleDataPath("messi5.jpg"), 3.0},
@@ -105,13 +105,13 @@ TEST(VisionModels, LandmarksFromTheNetworksBoxMatchThoseOnTheBoxThePredictorWasT
         cv::resize(picture, picture, cv::Size(), scale, scale, cv::INTER_CUBIC);
         vn::UprightImage image(picture);
         const auto network = engines.faces->detectFaces(image, 3);
-        for (const vn::DetectedFace& own : hog.detect(image.gray())) {
-            const vn::FacePoints68 reference = predictor.landmarksInLandmarkBox(image, vn::landmarkBoxFromPlatformBox(own.box));
+        for (const vn::DetectedFace& own : hog->detect(image.gray())) {
+            const vn::FacePoints68 reference = predictor->landmarksInLandmarkBox(image, vn::landmarkBoxFromPlatformBox(own.box));
             const auto away = [&](const vn::DetectedFace& f) { return cv::norm((f.box.tl() + f.box.br() - own.box.tl() - own.box.br()) / 2); };
             const auto nearest = std::min_element(network.begin(), network.end(),
                                                   [&](const auto& a, const auto& b) { return away(a) < away(b); });
             ASSERT_NE(nearest, network.end());
-            const vn::FacePoints68 points = predictor.landmarks(image, nearest->box);
+            const vn::FacePoints68 points = predictor->landmarks(image, nearest->box);
             double sum = 0;
             for (std::size_t i = 0; i < points.size(); ++i) sum += cv::norm(points[i] - reference[i]);
             const double error = sum / double(points.size()) / cv::norm(reference[36] - reference[45]);
