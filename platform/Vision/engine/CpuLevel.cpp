@@ -34,7 +34,7 @@ bool machineRunsX86_64V3() {
 CpuLevel chooseCpuLevel(bool machineRunsV3, const char* setting) {
     const std::string value = setting ? setting : "";
     if (value == "portable") return CpuLevel::Portable;
-    if (!value.empty()) throw EngineError("VEXILO_CPU_LEVEL is \"" + value + "\": the one value it takes is \"portable\"");
+    if (!value.empty()) throw EnginesUnavailable("VEXILO_CPU_LEVEL is \"" + value + "\": the one value it takes is \"portable\"");
     return machineRunsV3 ? CpuLevel::X86_64_V3 : CpuLevel::Portable;
 }
 

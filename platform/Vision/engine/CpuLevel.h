@@ -10,7 +10,7 @@ enum class CpuLevel { Portable, X86_64_V3 };
 bool machineRunsX86_64V3();
 
 // The level to run: the machine's, unless `setting` (VEXILO_CPU_LEVEL) is "portable", which
-// forces the portable build. Throws EngineError for any other non-empty setting.
+// forces the portable build. Throws EnginesUnavailable for any other non-empty setting.
 CpuLevel chooseCpuLevel(bool machineRunsV3, const char* setting);
 
 // The level chosen for this machine and the environment.

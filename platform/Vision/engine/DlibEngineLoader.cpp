@@ -36,14 +36,14 @@ const DlibEngineFactory& loadDlibEngines(CpuLevel level, const std::vector<std::
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* reason = dlerror();
-            throw EngineError("cannot load the face engines " + path + ": " + (reason ? reason : "unknown error"));
+            throw EnginesUnavailable("cannot load the face engines " + path + ": " + (reason ? reason : "unknown error"));
         }
         const auto entry = reinterpret_cast<DlibEngineEntry>(dlsym(handle, kDlibEngineEntry));
         const DlibEngineFactory* factory = entry ? entry() : nullptr;
-        if (!factory) throw EngineError(path + " is not a face engine module of this build");
+        if (!factory) throw EnginesUnavailable(path + " is not a face engine module of this build");
         return *factory;
     }
-    throw EngineError("the face engines " + name + " are missing (looked in " + searched + ")");
+    throw EnginesUnavailable("the face engines " + name + " are missing (looked in " + searched + ")");
 }
 
 const DlibEngineFactory& dlibEngines() { return loadDlibEngines(currentCpuLevel(), dlibModuleFolders()); }

@@ -18,7 +18,8 @@ std::string dlibModuleFileName(CpuLevel level);
 std::vector<std::string> dlibModuleFolders();
 
 // The factory of the module of `level` in the first of `folders` that holds it. Throws
-// EngineError when no folder holds it, or it cannot be loaded or is not a module of this build.
+// EnginesUnavailable when no folder holds it, or it cannot be loaded or is not a module of this
+// build.
 const DlibEngineFactory& loadDlibEngines(CpuLevel level, const std::vector<std::string>& folders);
 
 // The module that this machine runs (currentCpuLevel), from dlibModuleFolders.

@@ -45,7 +45,7 @@ ModelTrackerEngine::ModelTrackerEngine(std::shared_ptr<FaceRectangleEngine> face
 ModelTrackerEngine::~ModelTrackerEngine() = default;
 
 std::unique_ptr<ObjectTracker> ModelTrackerEngine::startTracking(UprightImage& image, const cv::Rect2d& box) {
-    // A module that cannot be loaded fails this start (EngineError) and is tried again on the next.
+    // A module that cannot be loaded fails this start (EnginesUnavailable) and is tried again on the next.
     std::call_once(once_, [this] { trackers_ = dlibEngines().correlationTracker(faces_); });
     return trackers_->startTracking(image, box);
 }

@@ -21,6 +21,8 @@ NSError visionError(std::int64_t code, const std::string& text) { return NSError
 Outcome run(VNRequest& request, PerformContext& context) {
     try {
         return {request.perform(context), std::nullopt};
+    } catch (const EnginesUnavailable&) {
+        throw;
     } catch (const EngineError& e) {
         return {std::nullopt, visionError(e.code, e.what())};
     } catch (const std::exception& e) {

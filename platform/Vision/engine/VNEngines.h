@@ -1,7 +1,7 @@
 // The engines behind the Vision requests, and the seam that lets tests replace them.
 // Rectangles and points are in pixels of the upright image, y down. Every engine may be called
 // from several threads at once; one ObjectTracker is used by one thread at a time. Engines
-// report failure by throwing EngineError.
+// report failure by throwing EngineError, or EnginesUnavailable when they cannot run at all.
 #pragma once
 
 #include <array>
@@ -24,6 +24,12 @@ struct __attribute__((visibility("default"))) EngineError : std::runtime_error {
     explicit EngineError(const std::string& message, std::int64_t errorCode = 3)
         : std::runtime_error(message), code(errorCode) {}
     std::int64_t code;
+};
+
+// The engines cannot run at all: their code is missing or cannot be loaded. Not one request's
+// failure, so the perform call does not turn it into a request's error; it escapes the call.
+struct __attribute__((visibility("default"))) EnginesUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 struct DetectedFace {

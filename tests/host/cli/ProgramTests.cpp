@@ -125,6 +125,19 @@ TEST_F(Program, BadInputFailsWithOneLineAndNoOutput) {
     }
 }
 
+// Face engines that cannot run (here a level no build exists for) stop the analysis with their
+// own error at the first face, not a run that leaves the faces uncovered.
+TEST_F(Program, FaceEnginesThatCannotRunStopTheAnalysis) {
+    const std::string faces = "/usr/share/doc/opencv-doc/examples/data/Megamind.avi";
+    const auto before = filesIn(folder.path());
+    const ProgramRun r = vexilo(folder, {"apply", faces, "-o", (folder / "out.mp4").string()}, {},
+                                [] { ::setenv("VEXILO_CPU_LEVEL", "fastest", 1); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("vexilo: the analysis failed: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("VEXILO_CPU_LEVEL is \"fastest\""), std::string::npos) << r.err;
+    EXPECT_EQ(filesIn(folder.path()), before);
+}
+
 // The stream an editor would take among several (the default one), every sound track, 10-bit 4:4:4
 // and an odd size kept; off a terminal, progress is plain lines.
 TEST_F(Program, TakesInputsAsTheyCome) {

@@ -9,6 +9,8 @@
 
 #include <opencv2/videoio.hpp>
 
+#include "Vision/VNSequenceRequestHandler.h"
+#include "Vision/VNTrackObjectRequest.h"
 #include "Vision/engine/CpuLevel.h"
 #include "Vision/engine/DlibEngineLoader.h"
 #include "Vision/engine/ModelEngines.h"
@@ -35,10 +37,12 @@ struct ScratchFolder {
     std::string path;
 };
 
+// What `action` threw as E, empty when it threw nothing.
+template <class E>
 std::string errorOf(const std::function<void()>& action) {
     try {
         action();
-    } catch (const vn::EngineError& e) {
+    } catch (const E& e) {
         return e.what();
     }
     return "";
@@ -57,7 +61,7 @@ TEST(DlibEngineModules, TheMachinesLevelRunsUnlessPortableIsAskedFor) {
         EXPECT_EQ(vn::chooseCpuLevel(c.machineRunsV3, c.setting), c.expected);
     }
     // Never more than the machine runs, whatever the setting says.
-    const std::string error = errorOf([] { vn::chooseCpuLevel(false, "x86-64-v3"); });
+    const std::string error = errorOf<vn::EnginesUnavailable>([] { vn::chooseCpuLevel(false, "x86-64-v3"); });
     EXPECT_NE(error.find("VEXILO_CPU_LEVEL is \"x86-64-v3\""), std::string::npos) << error;
 
     ScopedEnvironment portable("VEXILO_CPU_LEVEL", "portable");
@@ -79,22 +83,33 @@ TEST(DlibEngineModules, AModuleThatCannotBeLoadedIsAClearError) {
                           Case{{empty.path, broken.path}, "cannot load the face engines " + broken.path + "/" + name},
                           Case{{foreign.path}, foreign.path + "/" + name + " is not a face engine module of this build"}}) {
         SCOPED_TRACE(c.expected);
-        const std::string error = errorOf([&] { vn::loadDlibEngines(CpuLevel::Portable, c.folders); });
+        const std::string error = errorOf<vn::EnginesUnavailable>([&] { vn::loadDlibEngines(CpuLevel::Portable, c.folders); });
         EXPECT_EQ(error.substr(0, c.expected.size()), c.expected);
     }
 }
 
-TEST(DlibEngineModules, EnginesThatCannotLoadTheirModuleFailTheirCallAndRecover) {
+TEST(DlibEngineModules, EnginesWithoutTheirModuleFailEachCallUntilItLoads) {
     vn::UprightImage image(vision_test::loadPicture("messi5.jpg"));
     ASSERT_GT(image.size().width, 0);
     vn::ModelLandmarkEngine landmarks(vn::landmarkModelPath());
     vn::ModelTrackerEngine trackers(vn::realEngines().faces);
     {
         ScopedEnvironment wrong("VEXILO_CPU_LEVEL", "fastest");
-        EXPECT_NE(errorOf([&] { landmarks.landmarks(image, {200, 60, 80, 80}); }).find("VEXILO_CPU_LEVEL"), std::string::npos);
-        EXPECT_NE(errorOf([&] { trackers.startTracking(image, {200, 60, 80, 80}); }).find("VEXILO_CPU_LEVEL"), std::string::npos);
+        EXPECT_NE(errorOf<vn::EnginesUnavailable>([&] { landmarks.landmarks(image, {200, 60, 80, 80}); }).find("VEXILO_CPU_LEVEL"), std::string::npos);
+        EXPECT_NE(errorOf<vn::EnginesUnavailable>([&] { trackers.startTracking(image, {200, 60, 80, 80}); }).find("VEXILO_CPU_LEVEL"), std::string::npos);
     }
     EXPECT_TRUE(trackers.startTracking(image, {200, 60, 80, 80}));
+}
+
+// Not one request's failure: the perform call lets it through for its caller to stop on.
+TEST(DlibEngineModules, UnavailableEnginesEscapeThePerformCall) {
+    const auto face = VNFaceObservation::observationWithBoundingBox(CGRectMake(0.3, 0.5, 0.2, 0.25));
+    auto track = std::make_shared<VNTrackObjectRequest>(face);
+    VNSequenceRequestHandler handler;
+    ScopedEnvironment wrong("VEXILO_CPU_LEVEL", "fastest");
+    const auto buffer = vision_test::pixelBufferShowing(vision_test::loadPicture("messi5.jpg"));
+    EXPECT_THROW(handler.performRequests(std::vector{track}, buffer, kCGImagePropertyOrientationUp, nullptr),
+                 vn::EnginesUnavailable);
 }
 
 std::vector<CpuLevel> levelsOfThisMachine() {
@@ -107,10 +122,10 @@ TEST(DlibEngineModules, ErrorsThrownInsideEitherModuleAreCaughtAsEngineErrors) {
     for (CpuLevel level : levelsOfThisMachine()) {
         SCOPED_TRACE(vn::dlibModuleFileName(level));
         const vn::DlibEngineFactory& engines = vn::loadDlibEngines(level, vn::dlibModuleFolders());
-        EXPECT_NE(errorOf([&] { engines.shapePredictor("/nonexistent/predictor.dat"); }).find("/nonexistent/predictor.dat"),
+        EXPECT_NE(errorOf<vn::EngineError>([&] { engines.shapePredictor("/nonexistent/predictor.dat"); }).find("/nonexistent/predictor.dat"),
                   std::string::npos);
         auto trackers = engines.correlationTracker(vn::realEngines().faces);
-        EXPECT_EQ(errorOf([&] { trackers->startTracking(image, {10, 10, 0, 0}); }), "cannot track an empty box");
+        EXPECT_EQ(errorOf<vn::EngineError>([&] { trackers->startTracking(image, {10, 10, 0, 0}); }), "cannot track an empty box");
     }
 }
 
