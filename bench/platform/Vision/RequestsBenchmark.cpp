@@ -1,4 +1,6 @@
 // The Vision requests on real 1080p frames: detection, landmarks per face, tracker update per face.
+// Run with VEXILO_CPU_LEVEL=portable to measure the portable build of the dlib engines against
+// the x86-64-v3 one (landmarks about 2.5 times faster on AVX2; the tracker update the same).
 #include <benchmark/benchmark.h>
 
 #include "ClipFrames.h"
