@@ -21,33 +21,30 @@ std::vector<DetectedFace> ModelFaceRectangleEngine::detectFaces(UprightImage& im
         });
         if (network_) return network_->detect(image);
     }
-    std::call_once(hogOnce_, [this] { hog_ = dlibEngines().hogFaceDetector(); });
-    return hog_->detect(image.gray());
+    return hog_.get([] { return dlibEngines().hogFaceDetector(); }).detect(image.gray());
 }
 
 ModelLandmarkEngine::ModelLandmarkEngine(std::string modelPath) : modelPath_(std::move(modelPath)) {}
 ModelLandmarkEngine::~ModelLandmarkEngine() = default;
 
 FacePoints68 ModelLandmarkEngine::landmarks(UprightImage& image, const cv::Rect2d& faceBox) {
-    std::call_once(once_, [this] {
-        try {
-            predictor_ = dlibEngines().shapePredictor(modelPath_);
-        } catch (const EngineError& e) {
-            loadError_ = e.what();
-            NSLog(std::string("Vision: ") + loadError_);
-        }
-    });
-    if (!predictor_) throw EngineError(loadError_, 15);
-    return predictor_->landmarks(image, faceBox);
+    return predictor_
+        .get([this] {
+            try {
+                return dlibEngines().shapePredictor(modelPath_);
+            } catch (const EngineError& e) {
+                NSLog(std::string("Vision: ") + e.what());
+                throw EngineError(e.what(), 15);
+            }
+        })
+        .landmarks(image, faceBox);
 }
 
 ModelTrackerEngine::ModelTrackerEngine(std::shared_ptr<FaceRectangleEngine> faces) : faces_(std::move(faces)) {}
 ModelTrackerEngine::~ModelTrackerEngine() = default;
 
 std::unique_ptr<ObjectTracker> ModelTrackerEngine::startTracking(UprightImage& image, const cv::Rect2d& box) {
-    // A module that cannot be loaded fails this start (EnginesUnavailable) and is tried again on the next.
-    std::call_once(once_, [this] { trackers_ = dlibEngines().correlationTracker(faces_); });
-    return trackers_->startTracking(image, box);
+    return trackers_.get([this] { return dlibEngines().correlationTracker(faces_); }).startTracking(image, box);
 }
 
 }  // namespace vn

@@ -5,6 +5,7 @@
 // module of this machine (DlibEngineLoader), loaded when first needed.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +17,30 @@ namespace vn {
 class BlazeFaceDetector;
 class GrayFaceDetector;
 
+// An engine made on first use, once; when making it throws, every call throws that again. (An
+// exception must not leave std::call_once: under ThreadSanitizer the next call waits for ever.)
+template <class Engine>
+class MadeOnce {
+public:
+    template <class Make>
+    Engine& get(Make make) {
+        std::call_once(once_, [&] {
+            try {
+                engine_ = make();
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+        });
+        if (failure_) std::rethrow_exception(failure_);
+        return *engine_;
+    }
+
+private:
+    std::once_flag once_;
+    std::unique_ptr<Engine> engine_;
+    std::exception_ptr failure_;
+};
+
 class ModelFaceRectangleEngine final : public FaceRectangleEngine {
 public:
     // runtimePath: the ONNX Runtime library that runs the model.
@@ -25,9 +50,9 @@ public:
 
 private:
     std::string modelPath_, runtimePath_;
-    std::once_flag networkOnce_, hogOnce_;
+    std::once_flag networkOnce_;
     std::unique_ptr<BlazeFaceDetector> network_;  // null when the model could not be loaded
-    std::unique_ptr<GrayFaceDetector> hog_;
+    MadeOnce<GrayFaceDetector> hog_;
 };
 
 class ModelLandmarkEngine final : public FaceLandmarkEngine {
@@ -38,9 +63,7 @@ public:
 
 private:
     std::string modelPath_;
-    std::once_flag once_;
-    std::unique_ptr<FaceLandmarkEngine> predictor_;
-    std::string loadError_;
+    MadeOnce<FaceLandmarkEngine> predictor_;
 };
 
 class ModelTrackerEngine final : public ObjectTrackerEngine {
@@ -51,8 +74,7 @@ public:
 
 private:
     std::shared_ptr<FaceRectangleEngine> faces_;
-    std::once_flag once_;
-    std::unique_ptr<ObjectTrackerEngine> trackers_;
+    MadeOnce<ObjectTrackerEngine> trackers_;
 };
 
 }  // namespace vn

@@ -88,17 +88,17 @@ TEST(DlibEngineModules, AModuleThatCannotBeLoadedIsAClearError) {
     }
 }
 
-TEST(DlibEngineModules, EnginesWithoutTheirModuleFailEachCallUntilItLoads) {
+TEST(DlibEngineModules, EnginesWithoutTheirModuleFailEveryCall) {
     vn::UprightImage image(vision_test::loadPicture("messi5.jpg"));
     ASSERT_GT(image.size().width, 0);
     vn::ModelLandmarkEngine landmarks(vn::landmarkModelPath());
     vn::ModelTrackerEngine trackers(vn::realEngines().faces);
-    {
-        ScopedEnvironment wrong("VEXILO_CPU_LEVEL", "fastest");
+    ScopedEnvironment wrong("VEXILO_CPU_LEVEL", "fastest");
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call);
         EXPECT_NE(errorOf<vn::EnginesUnavailable>([&] { landmarks.landmarks(image, {200, 60, 80, 80}); }).find("VEXILO_CPU_LEVEL"), std::string::npos);
         EXPECT_NE(errorOf<vn::EnginesUnavailable>([&] { trackers.startTracking(image, {200, 60, 80, 80}); }).find("VEXILO_CPU_LEVEL"), std::string::npos);
     }
-    EXPECT_TRUE(trackers.startTracking(image, {200, 60, 80, 80}));
 }
 
 // Not one request's failure: the perform call lets it through for its caller to stop on.
