@@ -65,12 +65,12 @@ void printTable(const std::string& title, const std::map<int, Tally>& bands, int
     std::printf("  %-11s %6s %11s %9s %14s\n", "face width", "faces", "covered 90%", "found", "landmark error");
     Tally all;
     for (const auto& [b, t] : bands) {
-        std::printf("  %-11s %6d %10.1f%% %8.1f%% %14.3f\n", bandName(b).c_str(), t.faces, percent(t.covered, t.faces),
+        std::printf("  %-11s %6d %10.1f%% %8.1f%% %14.4f\n", bandName(b).c_str(), t.faces, percent(t.covered, t.faces),
                     percent(t.found, t.faces), t.landmarked ? t.landmarkError / t.landmarked : 0.0);
         all.faces += t.faces, all.covered += t.covered, all.found += t.found;
         all.landmarked += t.landmarked, all.landmarkError += t.landmarkError;
     }
-    std::printf("  %-11s %6d %10.1f%% %8.1f%% %14.3f\n", "all", all.faces, percent(all.covered, all.faces),
+    std::printf("  %-11s %6d %10.1f%% %8.1f%% %14.4f\n", "all", all.faces, percent(all.covered, all.faces),
                 percent(all.found, all.faces), all.landmarked ? all.landmarkError / all.landmarked : 0.0);
 }
 

@@ -13,6 +13,7 @@
 #include "Vision/engine/FaceBoxes.h"
 #include "Vision/engine/LandmarkBoxFit.h"
 #include "Vision/engine/TrackerConfidence.h"
+#include "Vision/engine/WeightedNms.h"
 
 namespace vn {
 namespace {
@@ -55,9 +56,56 @@ std::vector<DetectedFace> HogFaceDetector::detect(const cv::Mat& gray) {
     return faces;
 }
 
+namespace {
+
+// The detector keeps scratch state while it scans, so each scan borrows a copy of the one
+// detector made at the start; copies are made as threads first need them and then kept.
+class HogDetectorPool {
+public:
+    std::vector<dlib::rect_detection> scan(const cv::Mat& gray) {
+        std::unique_ptr<dlib::frontal_face_detector> detector = borrow();
+        std::vector<dlib::rect_detection> found;
+        try {
+            (*detector)(dlibView(gray), found, 0.0);
+        } catch (...) {
+            giveBack(std::move(detector));
+            throw;
+        }
+        giveBack(std::move(detector));
+        return found;
+    }
+
+private:
+    std::unique_ptr<dlib::frontal_face_detector> borrow() {
+        std::lock_guard lock(mutex_);
+        if (idle_.empty()) return std::make_unique<dlib::frontal_face_detector>(prototype_);
+        std::unique_ptr<dlib::frontal_face_detector> detector = std::move(idle_.back());
+        idle_.pop_back();
+        return detector;
+    }
+    void giveBack(std::unique_ptr<dlib::frontal_face_detector> detector) {
+        std::lock_guard lock(mutex_);
+        idle_.push_back(std::move(detector));
+    }
+
+    std::mutex mutex_;
+    const dlib::frontal_face_detector prototype_ = dlib::get_frontal_face_detector();
+    std::vector<std::unique_ptr<dlib::frontal_face_detector>> idle_;
+};
+
+// The HOG detector finds faces from 80 px up and best near that size: the crop around a face
+// is scaled so the face is this wide.
+constexpr double kLocalHogFaceSide = 90;
+constexpr double kLocalHogCropSides = 2.2;  // the crop's side, in the guessed box's sides
+constexpr double kLocalHogMinOverlap = 0.3;
+
+}  // namespace
+
 struct ShapePredictorLandmarks::Impl {
     dlib::shape_predictor predictor;  // evaluation is const: safe from several threads
+    HogDetectorPool hog;
     FacePoints68 predict(UprightImage& image, const cv::Rect2d& landmarkBox) const;
+    std::optional<cv::Rect2d> hogBoxNear(UprightImage& image, const cv::Rect2d& landmarkBox);
 };
 
 ShapePredictorLandmarks::ShapePredictorLandmarks(const std::string& modelPath) : impl_(std::make_unique<Impl>()) {
@@ -85,12 +133,38 @@ FacePoints68 ShapePredictorLandmarks::Impl::predict(UprightImage& image, const c
     return points;
 }
 
+// The HOG detector's box for the face in `landmarkBox`, found on a crop around it scaled so
+// the face is kLocalHogFaceSide wide; none when no box found there overlaps `landmarkBox`.
+std::optional<cv::Rect2d> ShapePredictorLandmarks::Impl::hogBoxNear(UprightImage& image, const cv::Rect2d& box) {
+    const cv::Point2d centre = (box.tl() + box.br()) / 2;
+    const double half = box.width * kLocalHogCropSides / 2;
+    const cv::Rect crop = cv::Rect(cv::Point(int(std::floor(centre.x - half)), int(std::floor(centre.y - half))),
+                                   cv::Point(int(std::ceil(centre.x + half)), int(std::ceil(centre.y + half)))) &
+                          cv::Rect({}, image.size());
+    if (crop.width < 8 || crop.height < 8) return std::nullopt;
+    const double scale = kLocalHogFaceSide / box.width;
+    const cv::Size scaledSize(std::max(1, int(std::lround(crop.width * scale))), std::max(1, int(std::lround(crop.height * scale))));
+    cv::Mat scanned = image.region(crop, 1, scale < 1 ? scaledSize : cv::Size());
+    if (scale > 1) cv::resize(cv::Mat(scanned), scanned, scaledSize, 0, 0, cv::INTER_LINEAR);
+    const double sx = double(scanned.cols) / crop.width, sy = double(scanned.rows) / crop.height;
+    std::optional<cv::Rect2d> best;
+    double bestOverlap = kLocalHogMinOverlap;
+    for (const dlib::rect_detection& d : hog.scan(scanned)) {
+        const cv::Rect2d found = fromDlib(dlib::drectangle(d.rect));
+        const cv::Rect2d inImage(found.x / sx + crop.x, found.y / sy + crop.y, found.width / sx, found.height / sy);
+        const double overlap = intersectionOverUnion(inImage, box);
+        if (overlap > bestOverlap) best = inImage, bestOverlap = overlap;
+    }
+    return best;
+}
+
 FacePoints68 ShapePredictorLandmarks::landmarks(UprightImage& image, const cv::Rect2d& faceBox) {
-    // A first answer on the box that the face box implies, then the answer on the box that the
-    // HOG detector would give this face, read from the first answer: the box the predictor was
-    // trained on.
+    // The predictor answers best on the HOG detector's box, on which it was trained. A first
+    // answer on the box the face box implies gives a fitted guess at that box; the detector run
+    // near the guess gives the box itself where it finds the face there, else the guess stands.
     const cv::Rect2d given = landmarkBoxFromPlatformBox(faceBox);
-    return impl_->predict(image, landmarkBoxFromFirstAnswer(impl_->predict(image, given), given));
+    const cv::Rect2d fitted = landmarkBoxFromFirstAnswer(impl_->predict(image, given), given);
+    return impl_->predict(image, impl_->hogBoxNear(image, fitted).value_or(fitted));
 }
 
 FacePoints68 ShapePredictorLandmarks::landmarksInLandmarkBox(UprightImage& image, const cv::Rect2d& landmarkBox) {
