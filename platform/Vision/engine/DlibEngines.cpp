@@ -13,7 +13,6 @@
 #include "Vision/engine/FaceBoxes.h"
 #include "Vision/engine/LandmarkBoxFit.h"
 #include "Vision/engine/TrackerConfidence.h"
-#include "Vision/engine/WeightedNms.h"
 
 namespace vn {
 namespace {
@@ -97,7 +96,12 @@ private:
 // is scaled so the face is this wide.
 constexpr double kLocalHogFaceSide = 90;
 constexpr double kLocalHogCropSides = 2.2;  // the crop's side, in the guessed box's sides
-constexpr double kLocalHogMinOverlap = 0.3;
+constexpr double kLocalHogMinOverlap = 0.3;  // intersection over union with the guessed box
+
+double overlap(const cv::Rect2d& a, const cv::Rect2d& b) {
+    const double common = (a & b).area();
+    return common > 0 ? common / (a.area() + b.area() - common) : 0;
+}
 
 }  // namespace
 
@@ -152,8 +156,8 @@ std::optional<cv::Rect2d> ShapePredictorLandmarks::Impl::hogBoxNear(UprightImage
     for (const dlib::rect_detection& d : hog.scan(scanned)) {
         const cv::Rect2d found = fromDlib(dlib::drectangle(d.rect));
         const cv::Rect2d inImage(found.x / sx + crop.x, found.y / sy + crop.y, found.width / sx, found.height / sy);
-        const double overlap = intersectionOverUnion(inImage, box);
-        if (overlap > bestOverlap) best = inImage, bestOverlap = overlap;
+        const double shared = overlap(inImage, box);
+        if (shared > bestOverlap) best = inImage, bestOverlap = shared;
     }
     return best;
 }
