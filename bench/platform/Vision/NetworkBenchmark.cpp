@@ -1,8 +1,10 @@
 // The face network alone on one 1080p frame: one forward, and the small-face regions (whole frame
-// + tiles) in parallel on the one network, or one region after another. Each forward runs on its
-// calling thread.
+// + tiles, shrunk to the network's size beforehand) in parallel on the one network, or one region
+// after another. Each forward runs on its calling thread.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -38,9 +40,16 @@ const cv::Mat& frame1080p() {
     return frame;
 }
 
-std::vector<cv::Rect> smallFaceRegions() {
-    std::vector<cv::Rect> regions{cv::Rect(0, 0, 1920, 1080)};
-    for (const cv::Rect& tile : vn::smallFaceTiles(frame1080p().size())) regions.push_back(tile);
+// A region of the frame shrunk to the network's size, as the detector feeds it.
+cv::Mat networkInput(const cv::Rect& region) {
+    const double scale = double(vn::BlazeFaceNetwork::kInputSize) / std::max(region.width, region.height);
+    vn::UprightImage image(frame1080p());
+    return image.region(region, 3, {int(std::lround(region.width * scale)), int(std::lround(region.height * scale))});
+}
+
+std::vector<cv::Mat> smallFaceRegions() {
+    std::vector<cv::Mat> regions{networkInput(cv::Rect(0, 0, 1920, 1080))};
+    for (const cv::Rect& tile : vn::smallFaceTiles(frame1080p().size())) regions.push_back(networkInput(tile));
     return regions;
 }
 
@@ -48,10 +57,8 @@ void BM_NetworkForward(benchmark::State& state) {
     if (frame1080p().empty()) return state.SkipWithError("clip missing");
     const vn::BlazeFaceNetwork net(vn::faceRuntimePath(), modelBytes());
     vision_bench::ProcessCpuCounter processCpu(state);
-    for (auto _ : state) {
-        vn::UprightImage image(frame1080p());
-        benchmark::DoNotOptimize(net.candidates(image, cv::Rect({}, image.size()), 0.6f));
-    }
+    const cv::Mat input = networkInput(cv::Rect(0, 0, 1920, 1080));
+    for (auto _ : state) benchmark::DoNotOptimize(net.candidates(input, 0.6f));
 }
 BENCHMARK(BM_NetworkForward)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -61,11 +68,9 @@ void BM_SmallFaceRegions(benchmark::State& state) {
     const auto regions = smallFaceRegions();
     const vn::BlazeFaceNetwork net(vn::faceRuntimePath(), modelBytes());
     vision_bench::ProcessCpuCounter processCpu(state);
-    for (auto _ : state) {
-        vn::UprightImage image(frame1080p());
+    for (auto _ : state)
         tbb::parallel_for(std::size_t{0}, regions.size(),
-                          [&](std::size_t i) { benchmark::DoNotOptimize(net.candidates(image, regions[i], 0.6f)); });
-    }
+                          [&](std::size_t i) { benchmark::DoNotOptimize(net.candidates(regions[i], 0.6f)); });
 }
 BENCHMARK(BM_SmallFaceRegions)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -75,10 +80,8 @@ void BM_SmallFaceRegionsOneAtATime(benchmark::State& state) {
     const auto regions = smallFaceRegions();
     const vn::BlazeFaceNetwork net(vn::faceRuntimePath(), modelBytes());
     vision_bench::ProcessCpuCounter processCpu(state);
-    for (auto _ : state) {
-        vn::UprightImage image(frame1080p());
-        for (const cv::Rect& region : regions) benchmark::DoNotOptimize(net.candidates(image, region, 0.6f));
-    }
+    for (auto _ : state)
+        for (const cv::Mat& region : regions) benchmark::DoNotOptimize(net.candidates(region, 0.6f));
 }
 BENCHMARK(BM_SmallFaceRegionsOneAtATime)->Unit(benchmark::kMillisecond)->UseRealTime();
 

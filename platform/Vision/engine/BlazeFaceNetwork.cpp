@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <opencv2/imgproc.hpp>
-
 #include "Vision/engine/OnnxSession.h"
 
 namespace vn {
@@ -42,20 +40,24 @@ BlazeFaceNetwork::BlazeFaceNetwork(const std::string& runtimePath, const std::ve
 
 BlazeFaceNetwork::~BlazeFaceNetwork() = default;
 
-std::vector<DetectedFace> BlazeFaceNetwork::candidates(UprightImage& image, const cv::Rect& region,
-                                                      float minScore) const {
-    if (region.empty()) return {};
-    // Letterbox: scale the longer side to 256, centre, pad with black; RGB in [-1, 1], NHWC.
-    const double scale = double(kInputSize) / std::max(region.width, region.height);
-    const cv::Size fitted(std::max(1, int(std::lround(region.width * scale))),
-                          std::max(1, int(std::lround(region.height * scale))));
-    const cv::Point pad((kInputSize - fitted.width) / 2, (kInputSize - fitted.height) / 2);
-    cv::Mat letterboxed(kInputSize, kInputSize, CV_8UC3, cv::Scalar::all(0));
-    image.region(region, 3, fitted).copyTo(letterboxed(cv::Rect(pad, fitted)));
-    cv::Mat input(kInputSize, kInputSize, CV_32FC3);
-    cv::cvtColor(letterboxed, letterboxed, cv::COLOR_BGR2RGB);
-    letterboxed.convertTo(input, CV_32F, 1.0 / 127.5, -1.0);
-    const std::vector<FloatTensor> outs = impl_->session.run(input.ptr<float>(), {1, kInputSize, kInputSize, 3});
+std::vector<DetectedFace> BlazeFaceNetwork::candidates(const cv::Mat& bgr, float minScore) const {
+    if (bgr.empty()) return {};
+    if (bgr.type() != CV_8UC3 || std::max(bgr.cols, bgr.rows) > kInputSize)
+        throw EngineError("face model: input must be BGR of at most 256 pixels a side");
+    // Letterbox: centred, black around; RGB in [-1, 1], NHWC. One input per thread, reused.
+    const cv::Point pad((kInputSize - bgr.cols) / 2, (kInputSize - bgr.rows) / 2);
+    thread_local std::vector<float> input(std::size_t(kInputSize) * kInputSize * 3);
+    std::fill(input.begin(), input.end(), -1.0f);
+    for (int y = 0; y < bgr.rows; ++y) {
+        const unsigned char* from = bgr.ptr<unsigned char>(y);
+        float* to = input.data() + (std::size_t(y + pad.y) * kInputSize + std::size_t(pad.x)) * 3;
+        for (int x = 0; x < bgr.cols; ++x, from += 3, to += 3) {
+            to[0] = from[2] / 127.5f - 1.0f;
+            to[1] = from[1] / 127.5f - 1.0f;
+            to[2] = from[0] / 127.5f - 1.0f;
+        }
+    }
+    const std::vector<FloatTensor> outs = impl_->session.run(input.data(), {1, kInputSize, kInputSize, 3});
 
     // Outputs by shape: scores (1 x n x 1) and regressors (1 x n x 16) for n = 512 and 384.
     const FloatTensor* scores[2] = {};
@@ -80,9 +82,7 @@ std::vector<DetectedFace> BlazeFaceNetwork::candidates(UprightImage& image, cons
             const Anchor& a = (*anchors[layer])[i];
             const double cx = a.cx * kInputSize + v[0], cy = a.cy * kInputSize + v[1];
             const double w = v[2], h = v[3];
-            // Back from the letterbox to the picture's pixels.
-            found.push_back({cv::Rect2d((cx - w / 2 - pad.x) / scale, (cy - h / 2 - pad.y) / scale, w / scale, h / scale),
-                             score});
+            found.push_back({cv::Rect2d(cx - w / 2 - pad.x, cy - h / 2 - pad.y, w, h), score});
         }
     }
     return found;

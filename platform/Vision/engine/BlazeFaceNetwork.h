@@ -1,5 +1,5 @@
-// The BlazeFace 256x256 full-range face network on ONNX Runtime. Input: a region of a frame of any
-// size, letterboxed to 256x256. Thread-safe: regions of a frame run in parallel on one instance,
+// The BlazeFace 256x256 full-range face network on ONNX Runtime. Input: a picture of at most
+// 256x256, letterboxed. Thread-safe: regions of a frame run in parallel on one instance,
 // each on its calling thread.
 #pragma once
 
@@ -18,9 +18,9 @@ public:
     BlazeFaceNetwork(const std::string& runtimePath, const std::vector<unsigned char>& modelBytes);
     ~BlazeFaceNetwork();
 
-    // Faces in `region` of `image` scoring at least minScore, before suppression; tight network
-    // boxes in pixels relative to the region's corner.
-    std::vector<DetectedFace> candidates(UprightImage& image, const cv::Rect& region, float minScore) const;
+    // Faces in `bgr` (8-bit BGR, neither side above kInputSize; a view is fine) scoring at least
+    // minScore, before suppression; tight network boxes in `bgr`'s pixels.
+    std::vector<DetectedFace> candidates(const cv::Mat& bgr, float minScore) const;
 
     static constexpr int kInputSize = 256;
 
