@@ -18,6 +18,10 @@ constexpr double kMinOverlap = 0.25;  // of the tile side
 // larger ones are that level's, and a tile shows them mostly as parts of larger faces or textures.
 constexpr double kLevelFaceRange = 2;
 constexpr double kEdgeMargin = 0.02;  // of the tile side
+// A coarser level of tiles whose side is close to the frame's longer side sees faces barely smaller
+// than the whole frame does: it would cost forwards and find nothing the finer level and the whole
+// frame miss. The finest level is there whenever the whole frame is too coarse for the smallest face.
+constexpr double kMinLevelGain = 1.25;
 
 // Tile origins along one axis: evenly spread, overlapping by at least `overlap`.
 std::vector<int> origins(int length, int side, double overlap) {
@@ -29,9 +33,11 @@ std::vector<int> origins(int length, int side, double overlap) {
     return at;
 }
 
+bool isLevel(double side, int longer) { return side * (side > kTileSide ? kMinLevelGain : 1) < longer; }
+
 // The smallest face that the level above tiles of `side` (or the whole frame) finds.
 double coarserSmallest(double side, int longer) {
-    return kSmallestNetworkFace * std::min(2 * side, double(longer)) / BlazeFaceNetwork::kInputSize;
+    return kSmallestNetworkFace * (isLevel(2 * side, longer) ? 2 * side : double(longer)) / BlazeFaceNetwork::kInputSize;
 }
 
 }  // namespace
@@ -39,7 +45,7 @@ double coarserSmallest(double side, int longer) {
 std::vector<cv::Rect> smallFaceTiles(cv::Size frame) {
     const int longer = std::max(frame.width, frame.height);
     std::vector<cv::Rect> tiles;
-    for (double side = kTileSide; side < longer; side *= 2) {
+    for (double side = kTileSide; isLevel(side, longer); side *= 2) {
         // The smallest face that the next coarser level (or the whole picture) finds must fit
         // whole in this level's overlap, with room to spare.
         const double overlap = std::min(0.5 * side, std::max(kMinOverlap * side, 1.25 * coarserSmallest(side, longer)));

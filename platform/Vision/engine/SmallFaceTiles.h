@@ -1,7 +1,7 @@
 // Small-face mode: the network finds faces reliably from about 14 of its 256 input pixels, so on
 // a frame whose longer side exceeds 256 * 20 / 14 pixels a 20-pixel face is too small for it in
 // the whole frame. Such frames are also read in overlapping square tiles of that side, and again
-// in tiles of twice the side, and so on while a tile is smaller than the frame: each level's
+// in tiles of twice the side, and so on while a tile is clearly smaller than the frame: each level's
 // overlap holds whole every face too small for the next coarser level, so every face from 20
 // pixels up is whole in some region where the network sees it at 14 pixels or more; a level keeps
 // only the faces it is there for, so large faces come from the coarse passes. What sets

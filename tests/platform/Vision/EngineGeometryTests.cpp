@@ -134,13 +134,15 @@ TEST(PictureInsideBars, FlatEdgeRowsAndColumnsAreLeftOutAndNothingElse) {
 
 TEST(SmallFaceTiles, TilesAreSetByTheSmallestFaceNotTheFrameSize) {
     // A 20-pixel face must span 14 network pixels: no region wider than 365 pixels is read whole
-    // without tiles, whatever the frame; each level of tiles doubles the side.
+    // without tiles, whatever the frame; each level of tiles doubles the side, and a coarser level
+    // barely smaller than the frame (1462 in a 1473-pixel picture) is left to the whole frame.
     EXPECT_TRUE(smallFaceTiles({365, 300}).empty());
     struct Case {
         cv::Size frame;
         std::map<int, std::size_t> tilesBySide;
     };
-    for (const Case& c : {Case{{1000, 700}, {{365, 12}, {731, 2}}}, Case{{1920, 1080}, {{365, 28}, {731, 8}, {1462, 2}}},
+    for (const Case& c : {Case{{400, 300}, {{365, 2}}}, Case{{1000, 700}, {{365, 12}, {731, 2}}},
+                          Case{{1473, 1080}, {{365, 24}, {731, 6}}}, Case{{1920, 1080}, {{365, 28}, {731, 8}, {1462, 2}}},
                           Case{{1080, 1920}, {{365, 28}, {731, 8}, {1462, 2}}},
                           Case{{3840, 2160}, {{365, 112}, {731, 28}, {1462, 8}, {2925, 2}}}}) {
         SCOPED_TRACE(testing::PrintToString(c.frame));
