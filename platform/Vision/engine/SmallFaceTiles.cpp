@@ -59,7 +59,10 @@ std::vector<cv::Rect> smallFaceTiles(cv::Size frame) {
 
 bool leftToOtherRegions(const cv::Rect2d& box, const cv::Rect& tile, cv::Size frame) {
     const double side = std::max(tile.width, tile.height);
-    if (box.width > kLevelFaceRange * coarserSmallest(side, std::max(frame.width, frame.height))) return true;
+    // The range is set by the next doubling even where that level is left out: the whole frame
+    // then finds faces from below its smallest.
+    const double doubled = kSmallestNetworkFace * std::min(2 * side, double(std::max(frame.width, frame.height)));
+    if (box.width > kLevelFaceRange * doubled / BlazeFaceNetwork::kInputSize) return true;
     const double margin = kEdgeMargin * side;
     return (tile.x > 0 && box.x < margin) || (tile.y > 0 && box.y < margin) ||
            (tile.x + tile.width < frame.width && box.x + box.width > tile.width - margin) ||
