@@ -34,43 +34,42 @@ std::vector<DetectedFace> BlazeFaceDetector::detect(UprightImage& image) {
     // Letterbox bars hold no face: the passes read only the picture between them.
     const cv::Rect picture = pictureInsideBars(image.gray());
     if (picture.empty()) return {};
-    // Passes by scale: the whole picture, then each level of tiles (all of one side). The picture
-    // is shrunk once a pass, so a tile is a view of the network's own size.
-    std::vector<double> scales{double(BlazeFaceNetwork::kInputSize) / std::max(picture.width, picture.height)};
-    struct Region {
-        cv::Rect tile;  // picture pixels
-        std::size_t pass;
+    // Passes by scale: the whole picture, then each level of tiles (all of one side). A pass shrinks
+    // the picture once, so its tiles are views of the network's own size; passes run side by side.
+    struct Pass {
+        double scale;
+        std::vector<std::size_t> regions;
     };
-    std::vector<Region> regions{{cv::Rect({}, picture.size()), 0}};
+    std::vector<Pass> passes{{double(BlazeFaceNetwork::kInputSize) / std::max(picture.width, picture.height), {0}}};
+    std::vector<cv::Rect> regions{cv::Rect({}, picture.size())};  // picture pixels
     for (const cv::Rect& tile : smallFaceTiles(picture.size())) {
         const double scale = double(BlazeFaceNetwork::kInputSize) / std::max(tile.width, tile.height);
-        if (scale != scales.back()) scales.push_back(scale);
-        regions.push_back({tile, scales.size() - 1});
+        if (scale != passes.back().scale) passes.push_back({scale, {}});
+        passes.back().regions.push_back(regions.size());
+        regions.push_back(tile);
     }
-    std::vector<cv::Mat> passes(scales.size());
-    tbb::parallel_for(std::size_t{0}, scales.size(), [&](std::size_t i) {
-        const cv::Size size(std::max(1, int(std::lround(picture.width * scales[i]))),
-                            std::max(1, int(std::lround(picture.height * scales[i]))));
-        passes[i] = image.region(picture, 3, size);
-    });
 
     std::vector<std::vector<DetectedFace>> found(regions.size());
-    tbb::parallel_for(std::size_t{0}, regions.size(), [&](std::size_t i) {
-        const auto& [tile, pass] = regions[i];
-        const double scale = scales[pass];
-        const cv::Mat& shrunk = passes[pass];
-        const cv::Point corner(int(std::lround(tile.x * scale)), int(std::lround(tile.y * scale)));
-        const cv::Rect view = cv::Rect(corner, cv::Size(int(std::lround(tile.width * scale)), int(std::lround(tile.height * scale)))) &
-                              cv::Rect({}, shrunk.size());
-        for (DetectedFace& face : network_->candidates(shrunk(view), kMinScore)) {
-            // Back to the picture's pixels, relative to the tile's corner.
-            face.box = cv::Rect2d((face.box.x + corner.x) / scale - tile.x, (face.box.y + corner.y) / scale - tile.y,
-                                  face.box.width / scale, face.box.height / scale);
-            if (i > 0 && leftToOtherRegions(face.box, tile, picture.size())) continue;
-            face.box.x += tile.x + picture.x;
-            face.box.y += tile.y + picture.y;
-            found[i].push_back(face);
-        }
+    tbb::parallel_for(std::size_t{0}, passes.size(), [&](std::size_t p) {
+        const double scale = passes[p].scale;
+        const cv::Mat shrunk = image.region(picture, 3,
+                                            {std::max(1, int(std::lround(picture.width * scale))),
+                                             std::max(1, int(std::lround(picture.height * scale)))});
+        tbb::parallel_for(std::size_t{0}, passes[p].regions.size(), [&](std::size_t r) {
+            const std::size_t i = passes[p].regions[r];
+            const cv::Rect& tile = regions[i];
+            const cv::Point corner(int(std::lround(tile.x * scale)), int(std::lround(tile.y * scale)));
+            const cv::Size size(int(std::lround(tile.width * scale)), int(std::lround(tile.height * scale)));
+            for (DetectedFace& face : network_->candidates(shrunk(cv::Rect(corner, size) & cv::Rect({}, shrunk.size())), kMinScore)) {
+                // Back to the picture's pixels, relative to the tile's corner.
+                face.box = cv::Rect2d((face.box.x + corner.x) / scale - tile.x, (face.box.y + corner.y) / scale - tile.y,
+                                      face.box.width / scale, face.box.height / scale);
+                if (i > 0 && leftToOtherRegions(face.box, tile, picture.size())) continue;
+                face.box.x += tile.x + picture.x;
+                face.box.y += tile.y + picture.y;
+                found[i].push_back(face);
+            }
+        });
     });
 
     std::vector<DetectedFace> all;
