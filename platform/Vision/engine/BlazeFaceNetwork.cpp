@@ -46,15 +46,16 @@ std::vector<DetectedFace> BlazeFaceNetwork::candidates(const cv::Mat& bgr, float
         throw EngineError("face model: input must be BGR of at most 256 pixels a side");
     // Letterbox: centred, black around; RGB in [-1, 1], NHWC. One input per thread, reused.
     const cv::Point pad((kInputSize - bgr.cols) / 2, (kInputSize - bgr.rows) / 2);
+    constexpr float kUnit = 1.0f / 127.5f;
     thread_local std::vector<float> input(std::size_t(kInputSize) * kInputSize * 3);
     std::fill(input.begin(), input.end(), -1.0f);
     for (int y = 0; y < bgr.rows; ++y) {
         const unsigned char* from = bgr.ptr<unsigned char>(y);
         float* to = input.data() + (std::size_t(y + pad.y) * kInputSize + std::size_t(pad.x)) * 3;
         for (int x = 0; x < bgr.cols; ++x, from += 3, to += 3) {
-            to[0] = from[2] / 127.5f - 1.0f;
-            to[1] = from[1] / 127.5f - 1.0f;
-            to[2] = from[0] / 127.5f - 1.0f;
+            to[0] = from[2] * kUnit - 1.0f;
+            to[1] = from[1] * kUnit - 1.0f;
+            to[2] = from[0] * kUnit - 1.0f;
         }
     }
     const std::vector<FloatTensor> outs = impl_->session.run(input.data(), {1, kInputSize, kInputSize, 3});
