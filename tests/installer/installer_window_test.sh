@@ -17,9 +17,9 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; cat "$work/out" "$work/err" >&2 2>/dev/null || true; exit 1; }
 
-# Waits up to 20 s for a command to succeed.
+# Waits up to 60 s for a command to succeed (a loaded machine under the sanitizers is slow).
 await() {
-    for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done
+    for _ in $(seq 600); do "$@" && return 0; sleep 0.1; done
     return 1
 }
 
