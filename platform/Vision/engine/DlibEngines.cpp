@@ -13,6 +13,7 @@
 #include "Vision/engine/FaceBoxes.h"
 #include "Vision/engine/LandmarkBoxFit.h"
 #include "Vision/engine/TrackerConfidence.h"
+#include "Vision/engine/WeightedNms.h"
 
 namespace vn {
 namespace {
@@ -24,38 +25,6 @@ dlib::cv_image<unsigned char> dlibView(const cv::Mat& gray) { return dlib::cv_im
 
 dlib::drectangle toDlib(const cv::Rect2d& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
 cv::Rect2d fromDlib(const dlib::drectangle& r) { return {r.left(), r.top(), r.width(), r.height()}; }
-
-}  // namespace
-
-struct HogFaceDetector::Impl {
-    std::mutex mutex;
-    dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
-};
-
-HogFaceDetector::HogFaceDetector() : impl_(std::make_unique<Impl>()) {}
-HogFaceDetector::~HogFaceDetector() = default;
-
-std::vector<DetectedFace> HogFaceDetector::detect(const cv::Mat& gray) {
-    const double scale = std::min(1.0, double(kHogMaxSide) / std::max(gray.cols, gray.rows));
-    cv::Mat scanned = gray;
-    if (scale < 1) cv::resize(gray, scanned, cv::Size(), scale, scale, cv::INTER_AREA);
-    std::vector<dlib::rect_detection> found;
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->detector(dlibView(scanned), found, 0.0);
-    }
-    std::vector<DetectedFace> faces;
-    for (const dlib::rect_detection& d : found) {
-        cv::Rect2d box = fromDlib(dlib::drectangle(d.rect));
-        box = cv::Rect2d(box.x / scale, box.y / scale, box.width / scale, box.height / scale);
-        // The detector's margin (0 at its threshold) as a 0.5-1 confidence.
-        const float confidence = float(std::clamp(0.5 + d.detection_confidence / 2, 0.5, 1.0));
-        faces.push_back({platformBoxFromLandmarkBox(box), confidence});
-    }
-    return faces;
-}
-
-namespace {
 
 // The detector keeps scratch state while it scans, so each scan borrows a copy of the one
 // detector made at the start; copies are made as threads first need them and then kept.
@@ -92,16 +61,38 @@ private:
     std::vector<std::unique_ptr<dlib::frontal_face_detector>> idle_;
 };
 
+}  // namespace
+
+struct HogFaceDetector::Impl {
+    HogDetectorPool pool;
+};
+
+HogFaceDetector::HogFaceDetector() : impl_(std::make_unique<Impl>()) {}
+HogFaceDetector::~HogFaceDetector() = default;
+
+std::vector<DetectedFace> HogFaceDetector::detect(const cv::Mat& gray) {
+    const double scale = std::min(1.0, double(kHogMaxSide) / std::max(gray.cols, gray.rows));
+    cv::Mat scanned = gray;
+    if (scale < 1) cv::resize(gray, scanned, cv::Size(), scale, scale, cv::INTER_AREA);
+    std::vector<DetectedFace> faces;
+    for (const dlib::rect_detection& d : impl_->pool.scan(scanned)) {
+        cv::Rect2d box = fromDlib(dlib::drectangle(d.rect));
+        box = cv::Rect2d(box.x / scale, box.y / scale, box.width / scale, box.height / scale);
+        // The detector's margin (0 at its threshold) as a 0.5-1 confidence.
+        const float confidence = float(std::clamp(0.5 + d.detection_confidence / 2, 0.5, 1.0));
+        faces.push_back({platformBoxFromLandmarkBox(box), confidence});
+    }
+    return faces;
+}
+
+namespace {
+
 // The HOG detector finds faces from 80 px up and best near that size: the crop around a face
 // is scaled so the face is this wide.
 constexpr double kLocalHogFaceSide = 90;
 constexpr double kLocalHogCropSides = 2.2;  // the crop's side, in the guessed box's sides
 constexpr double kLocalHogMinOverlap = 0.3;  // intersection over union with the guessed box
 
-double overlap(const cv::Rect2d& a, const cv::Rect2d& b) {
-    const double common = (a & b).area();
-    return common > 0 ? common / (a.area() + b.area() - common) : 0;
-}
 
 }  // namespace
 
@@ -156,7 +147,7 @@ std::optional<cv::Rect2d> ShapePredictorLandmarks::Impl::hogBoxNear(UprightImage
     for (const dlib::rect_detection& d : hog.scan(scanned)) {
         const cv::Rect2d found = fromDlib(dlib::drectangle(d.rect));
         const cv::Rect2d inImage(found.x / sx + crop.x, found.y / sy + crop.y, found.width / sx, found.height / sy);
-        const double shared = overlap(inImage, box);
+        const double shared = intersectionOverUnion(inImage, box);
         if (shared > bestOverlap) best = inImage, bestOverlap = shared;
     }
     return best;
