@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include "Foundation/NSUserDefaults.h"
 #include "InstallerTestSupport.h"
 #include "LoopbackHttpsServer.h"
+#include "PrintedLines.h"
 
 using namespace installer_test;
 
@@ -81,22 +83,25 @@ protected:
 
 TEST_F(ApplicationTest, LaunchFillsTheWindowStartsOneCheckWithoutWaitingAndQuitsWithTheWindow) {
     // The check's request gets no answer: the launch must not wait for it.
-    LoopbackHttpsServer server(HttpsReply{HttpsReply::Mode::stall});
-    setenv("VEXILO_SITE_ROOT", server.rootURL().c_str(), 1);
-    setenv("VEXILO_TEST_CA_BUNDLE", server.caFile().c_str(), 1);
+    PrintedLines printed;
+    auto server = std::make_unique<LoopbackHttpsServer>(HttpsReply{HttpsReply::Mode::stall});
+    setenv("VEXILO_SITE_ROOT", server->rootURL().c_str(), 1);
+    setenv("VEXILO_TEST_CA_BUNDLE", server->caFile().c_str(), 1);
 
     std::string title = "not seen", welcome;
     const int status = runApplication([&](QWidget* window) {
         title = window->windowTitle().toStdString();
         welcome = window->findChild<QLabel*>("wocomee")->text().toStdString();
-        EXPECT_TRUE(server.waitForRequests(1, std::chrono::seconds(20)));
+        EXPECT_TRUE(server->waitForRequests(1, std::chrono::seconds(20)));
         window->close();
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(title, "");  // the storyboard's title is cleared
     EXPECT_EQ(welcome, "Welcome to the 《ZENTRA》 installer");
-    EXPECT_FALSE(server.waitForRequests(2, std::chrono::seconds(1)));
-    EXPECT_EQ(server.targets(), std::vector<std::string>{"/wp-json/wp/v2/pages?slug=zentra"});
+    EXPECT_FALSE(server->waitForRequests(2, std::chrono::seconds(1)));
+    EXPECT_EQ(server->targets(), std::vector<std::string>{"/wp-json/wp/v2/pages?slug=zentra"});
+    server.reset();  // the stalled check fails now and ends before the test program does
+    EXPECT_TRUE(printed.waitFor("检测更新", 1, std::chrono::seconds(30)));
 }
 
 TEST_F(ApplicationTest, MenuItemsOpenTheirOwnPagesUnderTheSiteRoot) {
