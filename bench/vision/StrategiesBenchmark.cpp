@@ -22,8 +22,9 @@ using Strategy = void (My_Vision::*)(const CVPixelBufferRef&, CMTime, CGImagePro
 // One iteration analyses the whole clip with a fresh detector.
 void analyseClip(benchmark::State& state, Strategy strategy, SB_type_enum type) {
     if (frames().empty()) return state.SkipWithError("clip missing");
-    // The models load once per process (about a second); the figure is the analysis itself.
-    My_Vision::make(SB_type_enum::faceLandmarks)->detectPerFrame(frames().front(), kCMTimeZero,
+    // The models load once per process (about a second), the landmark model on the first face it
+    // is asked for: a frame with faces loads them all, and the figure is the analysis itself.
+    My_Vision::make(SB_type_enum::faceLandmarks)->detectPerFrame(frames()[frames().size() / 2], kCMTimeZero,
                                                                 kCGImagePropertyOrientationDownMirrored);
     auto delegate = std::make_shared<CountingDelegate>();
     vision_bench::ProcessCpuCounter processCpu(state);

@@ -85,4 +85,26 @@ void BM_SmallFaceRegionsOneAtATime(benchmark::State& state) {
 }
 BENCHMARK(BM_SmallFaceRegionsOneAtATime)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The network inputs of every small-face region, made one after another from a stored frame as
+// a video hands it over (BGRA, bottom-up), as the detector makes them.
+void BM_SmallFaceRegionInputs(benchmark::State& state) {
+    const auto clip = vision_bench::clipFrames1080p(11);
+    if (clip.size() < 11) return state.SkipWithError("clip missing");
+    CVPixelBufferLockBaseAddress(clip[10], kCVPixelBufferLock_ReadOnly);
+    const cv::Mat stored(1080, 1920, CV_8UC4, CVPixelBufferGetBaseAddress(clip[10]), CVPixelBufferGetBytesPerRow(clip[10]));
+    std::vector<cv::Rect> regions{cv::Rect(0, 0, 1920, 1080)};
+    for (const cv::Rect& tile : vn::smallFaceTiles(stored.size())) regions.push_back(tile);
+    vision_bench::ProcessCpuCounter processCpu(state);
+    for (auto _ : state) {
+        vn::UprightImage image(stored, kCGImagePropertyOrientationDownMirrored);
+        for (const cv::Rect& region : regions) {
+            const double scale = double(vn::BlazeFaceNetwork::kInputSize) / std::max(region.width, region.height);
+            benchmark::DoNotOptimize(image.region(
+                region, 3, {int(std::lround(region.width * scale)), int(std::lround(region.height * scale))}));
+        }
+    }
+    CVPixelBufferUnlockBaseAddress(clip[10], kCVPixelBufferLock_ReadOnly);
+}
+BENCHMARK(BM_SmallFaceRegionInputs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

@@ -32,7 +32,7 @@ BlazeFaceDetector::~BlazeFaceDetector() = default;
 
 std::vector<DetectedFace> BlazeFaceDetector::detect(UprightImage& image) {
     // Letterbox bars hold no face: the passes read only the picture between them.
-    const cv::Rect picture = pictureInsideBars(image.gray());
+    const cv::Rect picture = pictureInsideBars(image);
     if (picture.empty()) return {};
     std::vector<cv::Rect> regions{picture};
     for (const cv::Rect& tile : smallFaceTiles(picture.size())) regions.push_back(tile + picture.tl());

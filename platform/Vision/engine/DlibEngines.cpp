@@ -30,6 +30,9 @@ cv::Rect2d fromDlib(const dlib::drectangle& r) { return {r.left(), r.top(), r.wi
 // detector made at the start; copies are made as threads first need them and then kept.
 class HogDetectorPool {
 public:
+    explicit HogDetectorPool(dlib::frontal_face_detector prototype = dlib::get_frontal_face_detector())
+        : prototype_(std::move(prototype)) {}
+
     std::vector<dlib::rect_detection> scan(const cv::Mat& gray) {
         std::unique_ptr<dlib::frontal_face_detector> detector = borrow();
         std::vector<dlib::rect_detection> found;
@@ -57,7 +60,7 @@ private:
     }
 
     std::mutex mutex_;
-    const dlib::frontal_face_detector prototype_ = dlib::get_frontal_face_detector();
+    const dlib::frontal_face_detector prototype_;
     std::vector<std::unique_ptr<dlib::frontal_face_detector>> idle_;
 };
 
@@ -92,13 +95,26 @@ namespace {
 constexpr double kLocalHogFaceSide = 90;
 constexpr double kLocalHogCropSides = 2.2;  // the crop's side, in the guessed box's sides
 constexpr double kLocalHogMinOverlap = 0.3;  // intersection over union with the guessed box
+// The guess is close in size: the scan looks only for boxes from its window's side (80 px) up to
+// this many of its pyramid's 5/6 steps larger, not for every size down to the crop's own.
+constexpr unsigned long kLocalHogPyramidLevels = 3;
 
+// The frontal detector, scanning only the few sizes near a guessed face's.
+dlib::frontal_face_detector localScanDetector() {
+    const dlib::frontal_face_detector whole = dlib::get_frontal_face_detector();
+    dlib::frontal_face_detector::image_scanner_type scanner;
+    scanner.copy_configuration(whole.get_scanner());
+    scanner.set_max_pyramid_levels(kLocalHogPyramidLevels);
+    std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
+    for (unsigned long i = 0; i < whole.num_detectors(); ++i) weights.push_back(whole.get_w(i));
+    return dlib::frontal_face_detector(scanner, whole.get_overlap_tester(), weights);
+}
 
 }  // namespace
 
 struct ShapePredictorLandmarks::Impl {
     dlib::shape_predictor predictor;  // evaluation is const: safe from several threads
-    HogDetectorPool hog;
+    HogDetectorPool hog{localScanDetector()};
     FacePoints68 predict(UprightImage& image, const cv::Rect2d& landmarkBox) const;
     std::optional<cv::Rect2d> hogBoxNear(UprightImage& image, const cv::Rect2d& landmarkBox);
 };

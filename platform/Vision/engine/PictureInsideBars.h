@@ -2,12 +2,14 @@
 // across their whole length hold no face, so the detector leaves them out of its passes.
 #pragma once
 
-#include <opencv2/core/mat.hpp>
+#include <opencv2/core/types.hpp>
+
+#include "Vision/engine/UprightImage.h"
 
 namespace vn {
 
-// The rectangle of `grey` left once the flat rows and columns at its edges are taken off; empty
-// when the whole frame is flat.
-cv::Rect pictureInsideBars(const cv::Mat& grey);
+// The rectangle of `image` left once the flat rows and columns at its edges are taken off; empty
+// when the whole frame is flat. Converts only the lines it looks at, not the whole frame.
+cv::Rect pictureInsideBars(UprightImage& image);
 
 }  // namespace vn

@@ -4,7 +4,6 @@
 
 #include <tbb/parallel_for.h>
 
-#include "Vision/VNTrackObjectRequest.h"
 #include "Vision/engine/PerformContext.h"
 #include "Vision/engine/PixelBufferPixels.h"
 
@@ -58,18 +57,18 @@ bool performRequests(const std::vector<std::shared_ptr<VNRequest>>& requests, co
     }
     PerformContext context{*image, currentEngines(), trackers};
 
-    std::vector<std::optional<Outcome>> tracked(requests.size());
-    if (trackers) {
-        tbb::parallel_for(std::size_t{0}, requests.size(), [&](std::size_t i) {
-            if (dynamic_cast<VNTrackObjectRequest*>(requests[i].get())) tracked[i] = run(*requests[i], context);
-        });
-    }
+    // The requests of one call read the same frame and nothing of each other: they run side by
+    // side, and their results and completion handlers follow in the order they were given.
+    std::vector<Outcome> outcomes(requests.size());
+    tbb::parallel_for(std::size_t{0}, requests.size(), [&](std::size_t i) {
+        if (requests[i]) outcomes[i] = run(*requests[i], context);
+    });
 
     std::optional<NSError> first;
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const std::shared_ptr<VNRequest>& request = requests[i];
         if (!request) continue;
-        Outcome outcome = tracked[i] ? std::move(*tracked[i]) : run(*request, context);
+        Outcome& outcome = outcomes[i];
         request->setResults(std::move(outcome.results));
         if (outcome.error && !first) first = outcome.error;
         if (request->completionHandler()) request->completionHandler()(request, outcome.error ? &*outcome.error : nullptr);

@@ -57,7 +57,8 @@ cv::Rect storedRect(const cv::Rect& r, cv::Size stored, CGImagePropertyOrientati
 }
 
 // Area averaging to `size`: exact halvings (OpenCV's fast path) while at least twice too large,
-// then one general step, which costs several times more per source pixel.
+// then a bilinear step to twice the size and one more halving. General area averaging would cost
+// three times as much for the same faces found (a 365-px tile to the network's 256 px).
 cv::Mat shrunk(const cv::Mat& pixels, cv::Size size) {
     cv::Mat out = pixels;
     while (out.cols >= 2 * size.width && out.rows >= 2 * size.height) {
@@ -65,7 +66,11 @@ cv::Mat shrunk(const cv::Mat& pixels, cv::Size size) {
         cv::resize(out(cv::Rect(0, 0, out.cols & ~1, out.rows & ~1)), half, {out.cols / 2, out.rows / 2}, 0, 0, cv::INTER_AREA);
         out = half;
     }
-    if (out.size() != size) cv::resize(out, out, size, 0, 0, cv::INTER_AREA);
+    if (out.size() != size) {
+        cv::Mat twice;
+        cv::resize(out, twice, size * 2, 0, 0, cv::INTER_LINEAR);
+        cv::resize(twice, out, size, 0, 0, cv::INTER_AREA);
+    }
     return out;
 }
 

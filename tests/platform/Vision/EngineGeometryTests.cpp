@@ -112,6 +112,10 @@ TEST(WeightedNms, APartOfABetterFaceIsDropped) {
 }
 
 TEST(PictureInsideBars, FlatEdgeRowsAndColumnsAreLeftOutAndNothingElse) {
+    const auto pictureInsideBars = [](const cv::Mat& grey) {
+        UprightImage image(grey, kCGImagePropertyOrientationUp);
+        return vn::pictureInsideBars(image);
+    };
     // A 200x100 frame: noisy picture inside bars of any flat colour, with compression noise.
     const cv::Rect inside(30, 10, 140, 70);
     auto frame = [&](cv::Scalar bar, int barNoise) {
@@ -122,6 +126,12 @@ TEST(PictureInsideBars, FlatEdgeRowsAndColumnsAreLeftOutAndNothingElse) {
         return grey;
     };
     EXPECT_EQ(pictureInsideBars(frame(cv::Scalar(16), 4)), inside);
+    {  // stored bottom-up, as video frames often are: the rectangle is the upright one
+        cv::Mat stored;
+        cv::flip(frame(cv::Scalar(16), 4), stored, 0);
+        UprightImage image(stored, kCGImagePropertyOrientationDownMirrored);
+        EXPECT_EQ(vn::pictureInsideBars(image), inside);
+    }
     EXPECT_EQ(pictureInsideBars(frame(cv::Scalar(235), 0)), inside);
     EXPECT_EQ(pictureInsideBars(frame(cv::Scalar(16), 40)), cv::Rect(0, 0, 200, 100));  // not a bar
     EXPECT_EQ(pictureInsideBars(cv::Mat(100, 200, CV_8U, cv::Scalar(0))), cv::Rect());
