@@ -16,6 +16,26 @@
 #include "Vision/engine/WeightedNms.h"
 
 namespace vn {
+
+// Upright rows read in place as a dlib image of `Pixel` (unsigned char, bgr_pixel or
+// bgr_alpha_pixel, as the rows hold). Colour pixels read as dlib's own grey, the mean of the three.
+template <class Pixel>
+struct RowsImage {
+    const UprightRows* rows;
+};
+template <class Pixel> long num_rows(const RowsImage<Pixel>& image) { return image.rows->size.height; }
+template <class Pixel> long num_columns(const RowsImage<Pixel>& image) { return image.rows->size.width; }
+template <class Pixel> const void* image_data(const RowsImage<Pixel>& image) { return image.rows->firstRow; }
+template <class Pixel> long width_step(const RowsImage<Pixel>& image) { return long(image.rows->rowStep); }
+
+}  // namespace vn
+
+template <class Pixel>
+struct dlib::image_traits<vn::RowsImage<Pixel>> {
+    using pixel_type = Pixel;
+};
+
+namespace vn {
 namespace {
 
 // HOG cost grows with the picture; larger frames are scanned at this longer side.
@@ -130,14 +150,18 @@ ShapePredictorLandmarks::ShapePredictorLandmarks(const std::string& modelPath) :
 
 ShapePredictorLandmarks::~ShapePredictorLandmarks() = default;
 
-// The predictor reads pixels near its box only: a grey crop with half a box of margin on every
-// side gives its answer without converting the whole frame.
+// The predictor reads a few hundred pixels near its box: the rows of a crop with half a box of
+// margin on every side, read in place, give its answer without converting a pixel.
 FacePoints68 ShapePredictorLandmarks::Impl::predict(UprightImage& image, const cv::Rect2d& box) const {
     const cv::Rect crop(cv::Point(int(std::floor(box.x - box.width / 2)), int(std::floor(box.y - box.height / 2))),
                         cv::Point(int(std::ceil(box.br().x + box.width / 2)), int(std::ceil(box.br().y + box.height / 2))));
     const cv::Rect inside = crop & cv::Rect({}, image.size());
-    const cv::Mat gray = image.region(inside, 1);
-    const dlib::full_object_detection shape = predictor(dlibView(gray), dlib::rectangle(toDlib(box - cv::Point2d(inside.tl()))));
+    const UprightRows rows = image.rows(inside);
+    const dlib::rectangle inCrop(toDlib(box - cv::Point2d(inside.tl())));
+    const dlib::full_object_detection shape =
+        rows.channels == 1   ? predictor(RowsImage<unsigned char>{&rows}, inCrop)
+        : rows.channels == 3 ? predictor(RowsImage<dlib::bgr_pixel>{&rows}, inCrop)
+                             : predictor(RowsImage<dlib::bgr_alpha_pixel>{&rows}, inCrop);
     FacePoints68 points;
     for (unsigned long i = 0; i < points.size(); ++i)
         points[i] = cv::Point2d(shape.part(i).x() + inside.x, shape.part(i).y() + inside.y);

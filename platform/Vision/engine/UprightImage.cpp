@@ -100,6 +100,27 @@ cv::Mat UprightImage::region(const cv::Rect& rect, int channels, cv::Size size) 
     return converted(shrunk(stored_(storedRect(clipped, stored_.size(), orientation_)), storedSize), channels, orientation_);
 }
 
+UprightRows UprightImage::rows(const cv::Rect& rect) {
+    const cv::Rect clipped = rect & cv::Rect({}, size_);
+    UprightRows rows{nullptr, 0, clipped.size(), stored_.channels(), {}};
+    if (clipped.empty()) return rows;
+    const cv::Rect stored = storedRect(clipped, stored_.size(), orientation_);
+    const auto firstColumn = std::ptrdiff_t(stored.x) * stored_.channels();
+    if (orientation_ == kCGImagePropertyOrientationUp) {
+        rows.firstRow = stored_.ptr(stored.y) + firstColumn;
+        rows.rowStep = std::ptrdiff_t(stored_.step);
+    } else if (orientation_ == kCGImagePropertyOrientationDownMirrored) {
+        rows.firstRow = stored_.ptr(stored.y + stored.height - 1) + firstColumn;
+        rows.rowStep = -std::ptrdiff_t(stored_.step);
+    } else {
+        rows.channels = stored_.channels() == 1 ? 1 : 3;
+        rows.kept = region(clipped, rows.channels);
+        rows.firstRow = rows.kept.ptr();
+        rows.rowStep = std::ptrdiff_t(rows.kept.step);
+    }
+    return rows;
+}
+
 const cv::Mat& UprightImage::gray() {
     std::call_once(grayOnce_, [this] { gray_ = converted(stored_, 1, orientation_); });
     return gray_;

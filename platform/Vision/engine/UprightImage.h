@@ -3,6 +3,7 @@
 // The lazy conversions are thread-safe, so trackers of one frame may read it in parallel.
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 
 #include <opencv2/core/mat.hpp>
@@ -13,6 +14,17 @@ namespace vn {
 
 // The stored picture turned upright; throws std::invalid_argument for an unknown orientation.
 cv::Mat orientUpright(const cv::Mat& stored, CGImagePropertyOrientation orientation);
+
+// Upright pixels as they lie in memory: row r starts at firstRow + r * rowStep (the step is
+// negative for a frame stored bottom-up). `kept` holds a converted copy where the orientation
+// turns or mirrors columns and the stored rows cannot be read in place.
+struct UprightRows {
+    const unsigned char* firstRow = nullptr;
+    std::ptrdiff_t rowStep = 0;
+    cv::Size size;
+    int channels = 0;  // 1 grey, 3 BGR, 4 BGRA
+    cv::Mat kept;
+};
 
 class UprightImage {
 public:
@@ -30,6 +42,9 @@ public:
     // the region's stored pixels, so a face crop or a network input costs a fraction of a
     // whole-frame conversion.
     cv::Mat region(const cv::Rect& rect, int channels, cv::Size size = {});
+    // The upright pixels inside `rect` (clipped to the image), in place where only the row order
+    // differs (upright or stored upside down), else converted to grey or BGR as stored.
+    UprightRows rows(const cv::Rect& rect);
 
 private:
     cv::Mat stored_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 #include <opencv2/core.hpp>
@@ -63,6 +64,22 @@ TEST(UprightImage, ARegionMatchesTheSameRectOfTheWholeUprightImageInEveryOrienta
         cv::resize(image.gray()(cv::Rect(0, 0, 16, 12)), half, {8, 6}, 0, 0, cv::INTER_AREA);
         EXPECT_LE(cv::norm(image.region(cv::Rect(0, 0, 16, 12), 1, {8, 6}), half, cv::NORM_INF), 1);
         EXPECT_TRUE(image.region(cv::Rect(whole.width, 0, 5, 5), 3).empty());
+
+        // Rows are read in place where only the row order differs, else from a BGR conversion;
+        // clipped like a region.
+        const bool inPlace = o == kCGImagePropertyOrientationUp || o == kCGImagePropertyOrientationDownMirrored;
+        const cv::Rect pastTheRightEdge = rect + cv::Point(whole.width - rect.br().x + 3, 0);
+        const UprightRows rows = image.rows(pastTheRightEdge);
+        const cv::Rect seen = pastTheRightEdge & whole;
+        EXPECT_EQ(rows.size, seen.size());
+        EXPECT_EQ(rows.channels, inPlace ? 4 : 3);
+        EXPECT_EQ(rows.kept.empty(), inPlace);
+        int differing = 0;
+        for (int y = 0; y < seen.height; ++y)
+            for (int x = 0; x < seen.width; ++x)
+                differing += std::memcmp(rows.firstRow + y * rows.rowStep + x * rows.channels,
+                                         &image.bgr().at<cv::Vec3b>(seen.y + y, seen.x + x), 3) != 0;
+        EXPECT_EQ(differing, 0);
     }
 }
 

@@ -81,32 +81,41 @@ TEST_F(VisionRequests, DefaultFaceRectanglesRevisionFollowsTheSystemRelease) {
 }
 
 TEST_F(VisionRequests, AFailingRequestGetsItsErrorNoResultsAndFailsThePerform) {
+    // The requests of one perform run side by side: the failing one fails through an engine
+    // that the next request does not use, so the outcome does not hang on their order.
     struct Case {
         const char* name;
-        std::function<void(Scripted&, VNDetectFaceRectanglesRequest&)> arrange;
+        std::function<std::shared_ptr<VNRequest>(Scripted&, const VNRequestCompletionHandler&)> failing;
         std::int64_t code;
-        int engineCalls;
     };
     const Case cases[] = {
-        {"engine failure", [](Scripted& s, VNDetectFaceRectanglesRequest&) {
-             s.faces->fail("scripted");
-             s.faces->answer({});
+        {"engine failure",
+         [](Scripted& s, const VNRequestCompletionHandler& handler) -> std::shared_ptr<VNRequest> {
+             s.landmarks->setFailure("scripted");
+             auto request = std::make_shared<VNDetectFaceLandmarksRequest>(handler);
+             request->setInputFaceObservations(
+                 std::vector{VNFaceObservation::observationWithBoundingBox(CGRectMake(0.2, 0.2, 0.4, 0.4))});
+             return request;
          },
-         VNErrorOperationFailed, 1},
-        {"unsupported revision", [](Scripted&, VNDetectFaceRectanglesRequest& r) { r.setRevision(7); },
-         VNErrorUnsupportedRevision, 0},
+         VNErrorOperationFailed},
+        {"unsupported revision",
+         [](Scripted&, const VNRequestCompletionHandler& handler) -> std::shared_ptr<VNRequest> {
+             auto request = std::make_shared<VNDetectFaceRectanglesRequest>(handler);
+             request->setRevision(7);
+             return request;
+         },
+         VNErrorUnsupportedRevision},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scripted fresh;
         Completion done, after;
-        auto failing = std::make_shared<VNDetectFaceRectanglesRequest>(done.handler());
+        const std::shared_ptr<VNRequest> failing = c.failing(fresh, done.handler());
         failing->setResults(std::vector<std::shared_ptr<VNObservation>>{VNFaceObservation::observationWithBoundingBox(CGRectMake(0, 0, 1, 1))});
-        c.arrange(fresh, *failing);
         auto next = std::make_shared<VNDetectFaceRectanglesRequest>(after.handler());
         NSError error;
         EXPECT_FALSE(VNImageRequestHandler(frame, kCGImagePropertyOrientationUp, {})
-                         .performRequests(std::vector{failing, next}, &error));
+                         .performRequests(std::vector<std::shared_ptr<VNRequest>>{failing, next}, &error));
         EXPECT_EQ(error.domain, VNErrorDomain);
         EXPECT_EQ(error.code, c.code);
         ASSERT_EQ(done.calls, 1);
@@ -115,7 +124,7 @@ TEST_F(VisionRequests, AFailingRequestGetsItsErrorNoResultsAndFailsThePerform) {
         EXPECT_FALSE(failing->results());
         EXPECT_EQ(after.calls, 1);  // the next request still runs
         EXPECT_FALSE(after.error);
-        EXPECT_EQ(fresh.faces->calls(), c.engineCalls + 1);
+        EXPECT_EQ(fresh.faces->calls(), 1);
     }
 }
 
