@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes the face network with its layers widened to the runtime's channel blocks.
+"""Writes the face network with planar input and its layers widened to the runtime's channel blocks.
 
 Usage: widen-face-model.py SOURCE_MODEL TARGET_MODEL
 
@@ -9,7 +9,9 @@ channels and pads channels with a concatenation of zeros, so the runtime convert
 and adds residuals apart at every block of that stage. Here every layer but the four output heads
 gets channels of zeros up to a multiple of 16 (zero weights and bias: they stay zero through ReLU,
 max pooling and the additions), and each concatenation of zeros becomes a 1x1 convolution that
-copies its input's channels. The outputs are those of the source network. Needs python3-onnx and
+copies its input's channels. The source network takes interleaved pixels (1x256x256x3) and
+transposes them to planes first; here it takes the planes (1x3x256x256) itself, which saves the
+runtime that copy on every run. The outputs are those of the source network. Needs python3-onnx and
 python3-numpy; the result is the same on every run.
 """
 import sys
@@ -30,6 +32,20 @@ def feeds_output(graph, name):
     outputs = {o.name for o in graph.output}
     return any(n.op_type in ("Transpose", "Reshape") and (n.output[0] in outputs or feeds_output(graph, n.output[0]))
                for n in graph.node if name in n.input)
+
+
+def planar_input(graph):
+    """Takes the input as planes: drops the Transpose from interleaved pixels to planes."""
+    source = graph.input[0]
+    transpose = next(n for n in graph.node if source.name in n.input)
+    assert transpose.op_type == "Transpose" and list(transpose.attribute[0].ints) == [0, 3, 1, 2], \
+        "the network must start by transposing its interleaved input"
+    for node in graph.node:
+        node.input[:] = [source.name if i == transpose.output[0] else i for i in node.input]
+    graph.node.remove(transpose)
+    n, h, w, c = (d.dim_value for d in source.type.tensor_type.shape.dim)
+    for dim, value in zip(source.type.tensor_type.shape.dim, (n, c, h, w)):
+        dim.dim_value = value
 
 
 def widen(graph):
@@ -79,6 +95,7 @@ def widen(graph):
 
 def main(source, target):
     model = onnx.load(source)
+    planar_input(model.graph)
     widen(model.graph)
     onnx.checker.check_model(model)
     onnx.save(model, target)

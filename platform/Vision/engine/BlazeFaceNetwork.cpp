@@ -23,20 +23,44 @@ std::vector<Anchor> layerAnchors(int grid, int perCell) {
     return anchors;
 }
 
+constexpr std::size_t kPlane = std::size_t(BlazeFaceNetwork::kInputSize) * BlazeFaceNetwork::kInputSize;
+constexpr std::size_t kInputValues = 3 * kPlane;
+
+// Letterboxes `bgr` into the network's input at `pad`: black around; RGB in [-1, 1], each
+// colour kChannelStep from the one before, each pixel kPixelStep from the one before.
+template <std::size_t kPixelStep, std::size_t kChannelStep>
+void writeInput(const cv::Mat& bgr, cv::Point pad, float* input) {
+    constexpr float kUnit = 1.0f / 127.5f;
+    std::fill(input, input + kInputValues, -1.0f);
+    for (int y = 0; y < bgr.rows; ++y) {
+        const unsigned char* from = bgr.ptr<unsigned char>(y);
+        float* r = input + (std::size_t(y + pad.y) * BlazeFaceNetwork::kInputSize + std::size_t(pad.x)) * kPixelStep;
+        float* g = r + kChannelStep;
+        float* b = g + kChannelStep;
+        for (int x = 0; x < bgr.cols; ++x, from += 3, r += kPixelStep, g += kPixelStep, b += kPixelStep) {
+            *r = from[2] * kUnit - 1.0f;
+            *g = from[1] * kUnit - 1.0f;
+            *b = from[0] * kUnit - 1.0f;
+        }
+    }
+}
+
 float sigmoid(float logit) { return 1.0f / (1.0f + std::exp(-std::clamp(logit, -100.0f, 100.0f))); }
 
 }  // namespace
 
 struct BlazeFaceNetwork::Impl {
-    Impl(const std::string& runtimePath, const std::vector<unsigned char>& modelBytes)
-        : session(runtimePath, modelBytes) {}
+    Impl(const std::string& runtimePath, const std::vector<unsigned char>& modelBytes, InputLayout layout)
+        : session(runtimePath, modelBytes), layout(layout) {}
     OnnxSession session;
+    const InputLayout layout;
     const std::vector<Anchor> anchors16 = layerAnchors(16, 2);
     const std::vector<Anchor> anchors8 = layerAnchors(8, 6);
 };
 
-BlazeFaceNetwork::BlazeFaceNetwork(const std::string& runtimePath, const std::vector<unsigned char>& modelBytes)
-    : impl_(std::make_unique<Impl>(runtimePath, modelBytes)) {}
+BlazeFaceNetwork::BlazeFaceNetwork(const std::string& runtimePath, const std::vector<unsigned char>& modelBytes,
+                                   InputLayout layout)
+    : impl_(std::make_unique<Impl>(runtimePath, modelBytes, layout)) {}
 
 BlazeFaceNetwork::~BlazeFaceNetwork() = default;
 
@@ -44,21 +68,16 @@ std::vector<DetectedFace> BlazeFaceNetwork::candidates(const cv::Mat& bgr, float
     if (bgr.empty()) return {};
     if (bgr.type() != CV_8UC3 || std::max(bgr.cols, bgr.rows) > kInputSize)
         throw EngineError("face model: input must be BGR of at most 256 pixels a side");
-    // Letterbox: centred, black around; RGB in [-1, 1], NHWC. One input per thread, reused.
     const cv::Point pad((kInputSize - bgr.cols) / 2, (kInputSize - bgr.rows) / 2);
-    constexpr float kUnit = 1.0f / 127.5f;
-    thread_local std::vector<float> input(std::size_t(kInputSize) * kInputSize * 3);
-    std::fill(input.begin(), input.end(), -1.0f);
-    for (int y = 0; y < bgr.rows; ++y) {
-        const unsigned char* from = bgr.ptr<unsigned char>(y);
-        float* to = input.data() + (std::size_t(y + pad.y) * kInputSize + std::size_t(pad.x)) * 3;
-        for (int x = 0; x < bgr.cols; ++x, from += 3, to += 3) {
-            to[0] = from[2] * kUnit - 1.0f;
-            to[1] = from[1] * kUnit - 1.0f;
-            to[2] = from[0] * kUnit - 1.0f;
-        }
-    }
-    const std::vector<FloatTensor> outs = impl_->session.run(input.data(), {1, kInputSize, kInputSize, 3});
+    const bool planar = impl_->layout == InputLayout::planar;
+    thread_local std::vector<float> input(kInputValues);  // one input per thread, reused
+    if (planar)
+        writeInput<1, kPlane>(bgr, pad, input.data());
+    else
+        writeInput<3, 1>(bgr, pad, input.data());
+    const std::vector<std::int64_t> shape = planar ? std::vector<std::int64_t>{1, 3, kInputSize, kInputSize}
+                                                   : std::vector<std::int64_t>{1, kInputSize, kInputSize, 3};
+    const std::vector<FloatTensor> outs = impl_->session.run(input.data(), shape);
 
     // Outputs by shape: scores (1 x n x 1) and regressors (1 x n x 16) for n = 512 and 384.
     const FloatTensor* scores[2] = {};

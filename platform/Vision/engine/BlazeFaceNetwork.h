@@ -13,9 +13,14 @@ namespace vn {
 
 class BlazeFaceNetwork {
 public:
+    // How the network takes its picture: three planes (1x3x256x256, the engine's own network) or
+    // interleaved pixels (1x256x256x3, the network as published).
+    enum class InputLayout { planar, interleaved };
+
     // modelBytes: the ONNX file's contents; throws EngineError when the runtime cannot be loaded
     // from runtimePath or the network cannot be built.
-    BlazeFaceNetwork(const std::string& runtimePath, const std::vector<unsigned char>& modelBytes);
+    BlazeFaceNetwork(const std::string& runtimePath, const std::vector<unsigned char>& modelBytes,
+                     InputLayout layout = InputLayout::planar);
     ~BlazeFaceNetwork();
 
     // Faces in `bgr` (8-bit BGR, neither side above kInputSize; a view is fine) scoring at least

@@ -1,5 +1,6 @@
-// The face network that the engine runs, widened to the runtime's channel blocks by the install
-// script, answers as the network it was made from does, anchor by anchor, on real pictures.
+// The face network that the engine runs, made by the install script to take planar input and
+// widened to the runtime's channel blocks, answers as the network it was made from does, anchor by
+// anchor, on real pictures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,7 +34,8 @@ TEST(VisionFaceNetwork, TheWidenedNetworkAnswersAsItsSourceDoes) {
     const std::string widened = vn::faceModelPath();
     const std::string source = std::filesystem::path(widened).replace_filename("face_detection_back_256x256_barracuda.onnx");
     const vn::BlazeFaceNetwork wide(vn::faceRuntimePath(), fileBytes(widened));
-    const vn::BlazeFaceNetwork original(vn::faceRuntimePath(), fileBytes(source));
+    const vn::BlazeFaceNetwork original(vn::faceRuntimePath(), fileBytes(source),
+                                        vn::BlazeFaceNetwork::InputLayout::interleaved);
 
     const cv::Mat friends = cv::imread(VEXILO_TEST_DATA "/group-photo/three-friends.jpg", cv::IMREAD_COLOR);
     const cv::Mat messi = vision_test::loadPicture("messi5.jpg");
