@@ -17,9 +17,12 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; cat "$work/out" "$work/err" >&2 2>/dev/null || true; exit 1; }
 
-# Waits up to 60 s for a command to succeed (a loaded machine under the sanitizers is slow).
+# Waits up to 60 s (or the given tenths of a second) for a command to succeed: a loaded machine
+# under the sanitizers is slow.
 await() {
-    for _ in $(seq 600); do "$@" && return 0; sleep 0.1; done
+    local tenths=600
+    [[ $1 == --tenths ]] && tenths=$2 && shift 2
+    for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
     return 1
 }
 
@@ -44,8 +47,16 @@ snapshot() {
 }
 
 # The install button sits at (90, 186, 130x40) in the content, below the menu bar.
-clickInstall() { xdotool mousemove --window "$window" 155 228 click 1; }
-awaitAlert() { await test -n "$(alerts)" || fail "no alert after clicking Install"; sleep 0.5; }
+# A click that lands while the window is still leaving an alert's modal state can be lost: the
+# button is clicked again (up to six times, ten seconds apart) until an alert shows.
+clickInstall() {
+    for _ in $(seq 6); do
+        xdotool mousemove --window "$window" 155 228 click 1
+        await --tenths 100 test -n "$(alerts)" && { sleep 0.5; return 0; }
+    done
+    fail "no alert after clicking Install ($1)"
+}
+awaitAlert() { await test -n "$(alerts)" || fail "no alert after $1"; sleep 0.5; }
 # Answers the alert with its default button (the first).
 answerAlert() {
     local alert
@@ -59,8 +70,7 @@ await test -n "$(windows)" || fail "no window shown"
 window=$(windows | head -1)
 sleep 0.5  # let the window paint
 
-clickInstall
-awaitAlert
+clickInstall "first install"
 snapshot "$shot"
 
 # Right after launch the Chinese template is the target; nothing else is made in the home folder.
@@ -77,11 +87,10 @@ answerAlert
 
 # Installing again asks first; answered with its first button the folder is made anew.
 echo "the user's own file" >"$folder/notes.txt"
-clickInstall
-awaitAlert
+clickInstall "second install"
 snapshot "${shot%.png}-question.png"
 answerAlert
-awaitAlert
+awaitAlert "the question was answered"
 installed
 [[ ! -e $folder/notes.txt ]] || fail "the reinstall kept the user's file"
 grep -qx "删除完成" "$work/out" || fail "no console line for the removal"
