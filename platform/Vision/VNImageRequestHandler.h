@@ -13,8 +13,9 @@ class VNImageRequestHandler : public NSObject {
 public:
     VNImageRequestHandler(CVPixelBufferRef pixelBuffer, CGImagePropertyOrientation orientation, NSDictionary options);
 
-    // Runs each request and its completion handler, in order, on the calling thread. False, with
-    // *error set when error is given, when the frame cannot be read or a request failed.
+    // Runs the requests side by side, then calls their completion handlers in order on the
+    // calling thread. False, with *error set when error is given, when the frame cannot be read
+    // or a request failed.
     bool performRequests(const std::vector<std::shared_ptr<VNRequest>>& requests, NSError* error);
     template <class Request>
     bool performRequests(const std::vector<std::shared_ptr<Request>>& requests, NSError* error) {

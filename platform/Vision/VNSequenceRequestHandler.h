@@ -18,8 +18,7 @@ public:
     VNSequenceRequestHandler();
     ~VNSequenceRequestHandler() override;
 
-    // As VNImageRequestHandler::performRequests, on this frame; tracking requests of one
-    // perform update in parallel.
+    // As VNImageRequestHandler::performRequests, on this frame.
     bool performRequests(const std::vector<std::shared_ptr<VNRequest>>& requests, const CVPixelBufferRef& pixelBuffer,
                          CGImagePropertyOrientation orientation, NSError* error);
     template <class Request>

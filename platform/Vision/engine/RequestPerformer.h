@@ -1,8 +1,8 @@
-// The perform shared by both request handlers: reads the buffer once, runs the requests in
-// order and calls each completion handler right after its request, on the calling thread.
-// Tracking requests (sequence handler only) track in parallel before the walk. A request that
-// fails gets its error in its completion handler and no results (absent); the perform then reports the
-// first error. A buffer or orientation that cannot be read fails the perform before any request.
+// The perform shared by both request handlers: reads the buffer once, runs the requests side by
+// side, then sets their results and calls their completion handlers in the order given, on the
+// calling thread. A request that fails gets its error in its completion handler and no results
+// (absent); the perform then reports the first error. A buffer or orientation that cannot be read
+// fails the perform before any request.
 #pragma once
 
 #include <memory>
