@@ -3,8 +3,6 @@
 // after another. Each forward runs on its calling thread.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -41,23 +39,30 @@ const cv::Mat& frame1080p() {
 }
 
 // A region of the frame shrunk to the network's size, as the detector feeds it.
-cv::Mat networkInput(const cv::Rect& region) {
-    const double scale = double(vn::BlazeFaceNetwork::kInputSize) / std::max(region.width, region.height);
-    vn::UprightImage image(frame1080p());
-    return image.region(region, 3, {int(std::lround(region.width * scale)), int(std::lround(region.height * scale))});
+cv::Mat networkInput(vn::UprightImage& image, const cv::Rect& region) {
+    return image.region(region, 3, vn::BlazeFaceNetwork::inputSize(region.size()));
 }
 
-std::vector<cv::Mat> smallFaceRegions() {
-    std::vector<cv::Mat> regions{networkInput(cv::Rect(0, 0, 1920, 1080))};
-    for (const cv::Rect& tile : vn::smallFaceTiles(frame1080p().size())) regions.push_back(networkInput(tile));
+// The whole frame and every small-face tile.
+std::vector<cv::Rect> smallFaceRegions(cv::Size frame) {
+    std::vector<cv::Rect> regions{cv::Rect({}, frame)};
+    for (const cv::Rect& tile : vn::smallFaceTiles(frame)) regions.push_back(tile);
     return regions;
+}
+
+std::vector<cv::Mat> smallFaceInputs() {
+    vn::UprightImage image(frame1080p());
+    std::vector<cv::Mat> inputs;
+    for (const cv::Rect& region : smallFaceRegions(image.size())) inputs.push_back(networkInput(image, region));
+    return inputs;
 }
 
 void BM_NetworkForward(benchmark::State& state) {
     if (frame1080p().empty()) return state.SkipWithError("clip missing");
     const vn::BlazeFaceNetwork net(vn::faceRuntimePath(), modelBytes());
     vision_bench::ProcessCpuCounter processCpu(state);
-    const cv::Mat input = networkInput(cv::Rect(0, 0, 1920, 1080));
+    vn::UprightImage image(frame1080p());
+    const cv::Mat input = networkInput(image, cv::Rect({}, image.size()));
     for (auto _ : state) benchmark::DoNotOptimize(net.candidates(input, 0.6f));
 }
 BENCHMARK(BM_NetworkForward)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -65,7 +70,7 @@ BENCHMARK(BM_NetworkForward)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Every small-face region in parallel on the one network.
 void BM_SmallFaceRegions(benchmark::State& state) {
     if (frame1080p().empty()) return state.SkipWithError("clip missing");
-    const auto regions = smallFaceRegions();
+    const auto regions = smallFaceInputs();
     const vn::BlazeFaceNetwork net(vn::faceRuntimePath(), modelBytes());
     vision_bench::ProcessCpuCounter processCpu(state);
     for (auto _ : state)
@@ -77,7 +82,7 @@ BENCHMARK(BM_SmallFaceRegions)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The same regions one after another on the calling thread.
 void BM_SmallFaceRegionsOneAtATime(benchmark::State& state) {
     if (frame1080p().empty()) return state.SkipWithError("clip missing");
-    const auto regions = smallFaceRegions();
+    const auto regions = smallFaceInputs();
     const vn::BlazeFaceNetwork net(vn::faceRuntimePath(), modelBytes());
     vision_bench::ProcessCpuCounter processCpu(state);
     for (auto _ : state)
@@ -92,16 +97,11 @@ void BM_SmallFaceRegionInputs(benchmark::State& state) {
     if (clip.size() < 11) return state.SkipWithError("clip missing");
     CVPixelBufferLockBaseAddress(clip[10], kCVPixelBufferLock_ReadOnly);
     const cv::Mat stored(1080, 1920, CV_8UC4, CVPixelBufferGetBaseAddress(clip[10]), CVPixelBufferGetBytesPerRow(clip[10]));
-    std::vector<cv::Rect> regions{cv::Rect(0, 0, 1920, 1080)};
-    for (const cv::Rect& tile : vn::smallFaceTiles(stored.size())) regions.push_back(tile);
+    const std::vector<cv::Rect> regions = smallFaceRegions(stored.size());
     vision_bench::ProcessCpuCounter processCpu(state);
     for (auto _ : state) {
         vn::UprightImage image(stored, kCGImagePropertyOrientationDownMirrored);
-        for (const cv::Rect& region : regions) {
-            const double scale = double(vn::BlazeFaceNetwork::kInputSize) / std::max(region.width, region.height);
-            benchmark::DoNotOptimize(image.region(
-                region, 3, {int(std::lround(region.width * scale)), int(std::lround(region.height * scale))}));
-        }
+        for (const cv::Rect& region : regions) benchmark::DoNotOptimize(networkInput(image, region));
     }
     CVPixelBufferUnlockBaseAddress(clip[10], kCVPixelBufferLock_ReadOnly);
 }

@@ -1,7 +1,5 @@
 #include "Vision/engine/BlazeFaceDetector.h"
 
-#include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -41,10 +39,9 @@ std::vector<DetectedFace> BlazeFaceDetector::detect(UprightImage& image) {
     tbb::parallel_for(std::size_t{0}, regions.size(), [&](std::size_t i) {
         const cv::Rect& region = regions[i];
         // Each region shrunk on its own: tiles of one level shrink side by side, no pass waits for another.
-        const double scale = double(BlazeFaceNetwork::kInputSize) / std::max(region.width, region.height);
-        const cv::Size fitted(std::max(1, int(std::lround(region.width * scale))),
-                              std::max(1, int(std::lround(region.height * scale))));
-        for (DetectedFace& face : network_->candidates(image.region(region, 3, fitted), kMinScore)) {
+        const double scale = BlazeFaceNetwork::inputScale(region.size());
+        const cv::Mat input = image.region(region, 3, BlazeFaceNetwork::inputSize(region.size()));
+        for (DetectedFace& face : network_->candidates(input, kMinScore)) {
             // Back to the picture's pixels, relative to the region's corner.
             face.box = cv::Rect2d(face.box.x / scale, face.box.y / scale, face.box.width / scale, face.box.height / scale);
             if (i > 0 && leftToOtherRegions(face.box, region - picture.tl(), picture.size())) continue;

@@ -64,6 +64,13 @@ BlazeFaceNetwork::BlazeFaceNetwork(const std::string& runtimePath, const std::ve
 
 BlazeFaceNetwork::~BlazeFaceNetwork() = default;
 
+double BlazeFaceNetwork::inputScale(cv::Size region) { return double(kInputSize) / std::max(region.width, region.height); }
+
+cv::Size BlazeFaceNetwork::inputSize(cv::Size region) {
+    const double scale = inputScale(region);
+    return {std::max(1, int(std::lround(region.width * scale))), std::max(1, int(std::lround(region.height * scale)))};
+}
+
 std::vector<DetectedFace> BlazeFaceNetwork::candidates(const cv::Mat& bgr, float minScore) const {
     if (bgr.empty()) return {};
     if (bgr.type() != CV_8UC3 || std::max(bgr.cols, bgr.rows) > kInputSize)

@@ -28,6 +28,10 @@ public:
     std::vector<DetectedFace> candidates(const cv::Mat& bgr, float minScore) const;
 
     static constexpr int kInputSize = 256;
+    // A region of `region` size fits the input at this scale (its longer side to kInputSize),
+    // at this size (at least one pixel a side).
+    static double inputScale(cv::Size region);
+    static cv::Size inputSize(cv::Size region);
 
 private:
     struct Impl;

@@ -46,6 +46,13 @@ dlib::cv_image<unsigned char> dlibView(const cv::Mat& gray) { return dlib::cv_im
 dlib::drectangle toDlib(const cv::Rect2d& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
 cv::Rect2d fromDlib(const dlib::drectangle& r) { return {r.left(), r.top(), r.width(), r.height()}; }
 
+// The whole pixels from `topLeft` to `bottomRight`, clipped to an image of `size`.
+cv::Rect pixelsCovering(const cv::Point2d& topLeft, const cv::Point2d& bottomRight, cv::Size size) {
+    return cv::Rect(cv::Point(int(std::floor(topLeft.x)), int(std::floor(topLeft.y))),
+                    cv::Point(int(std::ceil(bottomRight.x)), int(std::ceil(bottomRight.y)))) &
+           cv::Rect({}, size);
+}
+
 // The detector keeps scratch state while it scans, so each scan borrows a copy of the one
 // detector made at the start; copies are made as threads first need them and then kept.
 class HogDetectorPool {
@@ -153,9 +160,8 @@ ShapePredictorLandmarks::~ShapePredictorLandmarks() = default;
 // The predictor reads a few hundred pixels near its box: the rows of a crop with half a box of
 // margin on every side, read in place, give its answer without converting a pixel.
 FacePoints68 ShapePredictorLandmarks::Impl::predict(UprightImage& image, const cv::Rect2d& box) const {
-    const cv::Rect crop(cv::Point(int(std::floor(box.x - box.width / 2)), int(std::floor(box.y - box.height / 2))),
-                        cv::Point(int(std::ceil(box.br().x + box.width / 2)), int(std::ceil(box.br().y + box.height / 2))));
-    const cv::Rect inside = crop & cv::Rect({}, image.size());
+    const cv::Point2d margin(box.width / 2, box.height / 2);
+    const cv::Rect inside = pixelsCovering(box.tl() - margin, box.br() + margin, image.size());
     const UprightRows rows = image.rows(inside);
     const dlib::rectangle inCrop(toDlib(box - cv::Point2d(inside.tl())));
     const dlib::full_object_detection shape =
@@ -172,10 +178,8 @@ FacePoints68 ShapePredictorLandmarks::Impl::predict(UprightImage& image, const c
 // the face is kLocalHogFaceSide wide; none when no box found there overlaps `landmarkBox`.
 std::optional<cv::Rect2d> ShapePredictorLandmarks::Impl::hogBoxNear(UprightImage& image, const cv::Rect2d& box) {
     const cv::Point2d centre = (box.tl() + box.br()) / 2;
-    const double half = box.width * kLocalHogCropSides / 2;
-    const cv::Rect crop = cv::Rect(cv::Point(int(std::floor(centre.x - half)), int(std::floor(centre.y - half))),
-                                   cv::Point(int(std::ceil(centre.x + half)), int(std::ceil(centre.y + half)))) &
-                          cv::Rect({}, image.size());
+    const cv::Point2d half(box.width * kLocalHogCropSides / 2, box.width * kLocalHogCropSides / 2);
+    const cv::Rect crop = pixelsCovering(centre - half, centre + half, image.size());
     if (crop.width < 8 || crop.height < 8) return std::nullopt;
     const double scale = kLocalHogFaceSide / box.width;
     const cv::Size scaledSize(std::max(1, int(std::lround(crop.width * scale))), std::max(1, int(std::lround(crop.height * scale))));

@@ -12,7 +12,7 @@
 
 namespace vn {
 
-// Platform-shaped face boxes; thread-safe (one detector, serialised).
+// Platform-shaped face boxes; thread-safe (each scan borrows a detector copy from a pool).
 class HogFaceDetector final : public GrayFaceDetector {
 public:
     HogFaceDetector();

@@ -24,7 +24,7 @@ std::vector<unsigned char> fileBytes(const std::string& path) {
 
 // `picture`, or its `region`, shrunk or enlarged to fit the network's input.
 cv::Mat networkInput(const cv::Mat& picture, cv::Rect region) {
-    const double scale = double(vn::BlazeFaceNetwork::kInputSize) / std::max(region.width, region.height);
+    const double scale = vn::BlazeFaceNetwork::inputScale(region.size());
     cv::Mat input;
     cv::resize(picture(region), input, cv::Size(), scale, scale, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
     return input;
