@@ -12,6 +12,7 @@
 
 #include "Vision/engine/FaceBoxes.h"
 #include "Vision/engine/LandmarkBoxFit.h"
+#include "Vision/engine/PrefetchingShapePredictor.h"
 #include "Vision/engine/TrackerConfidence.h"
 #include "Vision/engine/WeightedNms.h"
 
@@ -140,7 +141,7 @@ dlib::frontal_face_detector localScanDetector() {
 }  // namespace
 
 struct ShapePredictorLandmarks::Impl {
-    dlib::shape_predictor predictor;  // evaluation is const: safe from several threads
+    PrefetchingShapePredictor predictor;  // evaluation is const: safe from several threads
     HogDetectorPool hog{localScanDetector()};
     FacePoints68 predict(UprightImage& image, const cv::Rect2d& landmarkBox) const;
     std::optional<cv::Rect2d> hogBoxNear(UprightImage& image, const cv::Rect2d& landmarkBox);
