@@ -152,6 +152,12 @@ TEST(PictureInsideBars, FlatEdgeRowsAndColumnsAreLeftOutAndNothingElse) {
     EXPECT_EQ(pictureInsideBars(frame(cv::Scalar(235), 0)), inside);
     EXPECT_EQ(pictureInsideBars(frame(cv::Scalar(16), 40)), cv::Rect(0, 0, 200, 100));  // not a bar
     EXPECT_EQ(pictureInsideBars(cv::Mat(100, 200, CV_8U, cv::Scalar(0))), cv::Rect());
+    {  // bars wider than the strips the scan converts at a time
+        cv::Mat wide(300, 700, CV_8U, cv::Scalar(16));
+        const cv::Rect picture(150, 70, 403, 161);
+        cv::randu(wide(picture), 0, 256);
+        EXPECT_EQ(pictureInsideBars(wide), picture);
+    }
 
     // A dim, low-contrast face touching the edge keeps its row and column.
     cv::Mat dark(100, 200, CV_8U, cv::Scalar(16));
