@@ -12,7 +12,9 @@
 
 #include "Vision/engine/FaceBoxes.h"
 #include "Vision/engine/LandmarkBoxFit.h"
+#include "Vision/engine/NearFaceHogScan.h"
 #include "Vision/engine/PrefetchingShapePredictor.h"
+#include "Vision/engine/ScratchPool.h"
 #include "Vision/engine/TrackerConfidence.h"
 #include "Vision/engine/WeightedNms.h"
 
@@ -54,48 +56,12 @@ cv::Rect pixelsCovering(const cv::Point2d& topLeft, const cv::Point2d& bottomRig
            cv::Rect({}, size);
 }
 
-// The detector keeps scratch state while it scans, so each scan borrows a copy of the one
-// detector made at the start; copies are made as threads first need them and then kept.
-class HogDetectorPool {
-public:
-    explicit HogDetectorPool(dlib::frontal_face_detector prototype = dlib::get_frontal_face_detector())
-        : prototype_(std::move(prototype)) {}
-
-    std::vector<dlib::rect_detection> scan(const cv::Mat& gray) {
-        std::unique_ptr<dlib::frontal_face_detector> detector = borrow();
-        std::vector<dlib::rect_detection> found;
-        try {
-            (*detector)(dlibView(gray), found, 0.0);
-        } catch (...) {
-            giveBack(std::move(detector));
-            throw;
-        }
-        giveBack(std::move(detector));
-        return found;
-    }
-
-private:
-    std::unique_ptr<dlib::frontal_face_detector> borrow() {
-        std::lock_guard lock(mutex_);
-        if (idle_.empty()) return std::make_unique<dlib::frontal_face_detector>(prototype_);
-        std::unique_ptr<dlib::frontal_face_detector> detector = std::move(idle_.back());
-        idle_.pop_back();
-        return detector;
-    }
-    void giveBack(std::unique_ptr<dlib::frontal_face_detector> detector) {
-        std::lock_guard lock(mutex_);
-        idle_.push_back(std::move(detector));
-    }
-
-    std::mutex mutex_;
-    const dlib::frontal_face_detector prototype_;
-    std::vector<std::unique_ptr<dlib::frontal_face_detector>> idle_;
-};
-
 }  // namespace
 
 struct HogFaceDetector::Impl {
-    HogDetectorPool pool;
+    ScratchPool<dlib::frontal_face_detector> detectors{[prototype = dlib::get_frontal_face_detector()] {
+        return std::make_unique<dlib::frontal_face_detector>(prototype);
+    }};
 };
 
 HogFaceDetector::HogFaceDetector() : impl_(std::make_unique<Impl>()) {}
@@ -106,7 +72,12 @@ std::vector<DetectedFace> HogFaceDetector::detect(const cv::Mat& gray) {
     cv::Mat scanned = gray;
     if (scale < 1) cv::resize(gray, scanned, cv::Size(), scale, scale, cv::INTER_AREA);
     std::vector<DetectedFace> faces;
-    for (const dlib::rect_detection& d : impl_->pool.scan(scanned)) {
+    const std::vector<dlib::rect_detection> found = impl_->detectors.use([&](dlib::frontal_face_detector& detector) {
+        std::vector<dlib::rect_detection> detections;
+        detector(dlibView(scanned), detections, 0.0);
+        return detections;
+    });
+    for (const dlib::rect_detection& d : found) {
         cv::Rect2d box = fromDlib(dlib::drectangle(d.rect));
         box = cv::Rect2d(box.x / scale, box.y / scale, box.width / scale, box.height / scale);
         // The detector's margin (0 at its threshold) as a 0.5-1 confidence.
@@ -127,22 +98,11 @@ constexpr double kLocalHogMinOverlap = 0.3;  // intersection over union with the
 // this many of its pyramid's 5/6 steps larger, not for every size down to the crop's own.
 constexpr unsigned long kLocalHogPyramidLevels = 3;
 
-// The frontal detector, scanning only the few sizes near a guessed face's.
-dlib::frontal_face_detector localScanDetector() {
-    const dlib::frontal_face_detector whole = dlib::get_frontal_face_detector();
-    dlib::frontal_face_detector::image_scanner_type scanner;
-    scanner.copy_configuration(whole.get_scanner());
-    scanner.set_max_pyramid_levels(kLocalHogPyramidLevels);
-    std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
-    for (unsigned long i = 0; i < whole.num_detectors(); ++i) weights.push_back(whole.get_w(i));
-    return dlib::frontal_face_detector(scanner, whole.get_overlap_tester(), weights);
-}
-
 }  // namespace
 
 struct ShapePredictorLandmarks::Impl {
     PrefetchingShapePredictor predictor;  // evaluation is const: safe from several threads
-    HogDetectorPool hog{localScanDetector()};
+    NearFaceHogScan hog{kLocalHogPyramidLevels};
     FacePoints68 predict(UprightImage& image, const cv::Rect2d& landmarkBox) const;
     std::optional<cv::Rect2d> hogBoxNear(UprightImage& image, const cv::Rect2d& landmarkBox);
 };

@@ -22,7 +22,8 @@ std::vector<bool> flatLinesOf(const cv::Mat& grey, bool columns) {
     cv::reduce(grey, lowest, across, cv::REDUCE_MIN);
     cv::reduce(grey, highest, across, cv::REDUCE_MAX);
     std::vector<bool> flat(lowest.total());
-    for (int i = 0; i < int(flat.size()); ++i) flat[std::size_t(i)] = highest.at<unsigned char>(i) - lowest.at<unsigned char>(i) <= kFlatRange;
+    for (int i = 0; i < int(flat.size()); ++i)
+        flat[std::size_t(i)] = highest.at<unsigned char>(i) - lowest.at<unsigned char>(i) <= kFlatRange;
     return flat;
 }
 

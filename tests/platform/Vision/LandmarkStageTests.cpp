@@ -1,0 +1,91 @@
+// The landmark stage's dlib parts, rearranged for speed, answer exactly as dlib's own: the landmark
+// model evaluated in prefetching order (on real faces, on boxes off the face and past the
+// picture's edge) and the HOG scan near a face with its filters side by side.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <dlib/image_processing.h>
+#include <dlib/image_processing/frontal_face_detector.h>
+#include <dlib/opencv/cv_image.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "Vision/engine/ModelPaths.h"
+#include "Vision/engine/NearFaceHogScan.h"
+#include "Vision/engine/PrefetchingShapePredictor.h"
+#include "VisionTestImages.h"
+
+namespace {
+
+TEST(PrefetchingShapePredictor, GivesDlibsOwnPointsToThePixel) {
+    dlib::shape_predictor reference;
+    vn::PrefetchingShapePredictor predictor;
+    dlib::deserialize(vn::landmarkModelPath()) >> reference;
+    dlib::deserialize(vn::landmarkModelPath()) >> predictor;
+    ASSERT_EQ(predictor.num_parts(), 68u);
+
+    int faces = 0;
+    for (const std::string& path : {vision_test::exampleDataPath("messi5.jpg"),
+                                    std::string(VEXILO_TEST_DATA "/group-photo/three-friends.jpg")}) {
+        const cv::Mat picture = cv::imread(path, cv::IMREAD_COLOR);
+        ASSERT_FALSE(picture.empty()) << path;
+        const dlib::cv_image<dlib::bgr_pixel> image(picture);
+        auto detector = dlib::get_frontal_face_detector();
+        for (const dlib::rectangle& face : detector(image, 1)) {
+            const long side = face.width();
+            for (const dlib::rectangle& box : {face, dlib::translate_rect(face, side / 3, -side / 4), dlib::grow_rect(face, side / 2),
+                                               dlib::translate_rect(face, -face.left() - side / 2, 0)}) {
+                const dlib::full_object_detection expected = reference(image, box), got = predictor(image, box);
+                ASSERT_EQ(got.num_parts(), expected.num_parts());
+                for (unsigned long i = 0; i < got.num_parts(); ++i) EXPECT_EQ(got.part(i), expected.part(i)) << path << " point " << i;
+                EXPECT_EQ(got.get_rect(), box);
+            }
+            ++faces;
+        }
+    }
+    EXPECT_GE(faces, 3);
+}
+
+TEST(PrefetchingShapePredictor, RefusesAnotherModelsFile) {
+    std::stringstream other;
+    dlib::serialize(dlib::get_frontal_face_detector(), other);
+    vn::PrefetchingShapePredictor predictor;
+    EXPECT_THROW(deserialize(predictor, other), dlib::serialization_error);
+}
+
+TEST(NearFaceHogScan, FindsWhatDlibsDetectorWithTheSameSizesFinds) {
+    constexpr unsigned long kLevels = 3;
+    const dlib::frontal_face_detector whole = dlib::get_frontal_face_detector();
+    dlib::frontal_face_detector::image_scanner_type scanner;
+    scanner.copy_configuration(whole.get_scanner());
+    scanner.set_max_pyramid_levels(kLevels);
+    std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
+    for (unsigned long i = 0; i < whole.num_detectors(); ++i) weights.push_back(whole.get_w(i));
+    dlib::frontal_face_detector reference(scanner, whole.get_overlap_tester(), weights);
+    vn::NearFaceHogScan scan(kLevels);
+
+    cv::Mat grey = cv::imread(VEXILO_TEST_DATA "/group-photo/three-friends.jpg", cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(grey.empty());
+    std::size_t found = 0;
+    // The whole photo and crops around and between its faces, at sizes where faces are near the window's.
+    for (const double scale : {0.5, 0.7, 1.0})
+        for (const cv::Rect& crop : {cv::Rect({}, grey.size()), cv::Rect(0, 0, grey.cols / 2, grey.rows),
+                                     cv::Rect(grey.cols / 3, 0, grey.cols / 2, grey.rows / 2)}) {
+            cv::Mat picture;
+            cv::resize(grey(crop), picture, cv::Size(), scale, scale, cv::INTER_AREA);
+            std::vector<dlib::rect_detection> expected;
+            reference(dlib::cv_image<unsigned char>(picture), expected);
+            const std::vector<dlib::rect_detection> got = scan.scan(picture);
+            ASSERT_EQ(got.size(), expected.size()) << scale << " " << crop;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].rect, expected[i].rect);
+                EXPECT_EQ(got[i].weight_index, expected[i].weight_index);
+                EXPECT_DOUBLE_EQ(got[i].detection_confidence, expected[i].detection_confidence);
+            }
+            found += got.size();
+        }
+    EXPECT_GE(found, 3u);
+}
+
+}  // namespace
