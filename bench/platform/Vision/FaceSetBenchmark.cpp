@@ -87,7 +87,7 @@ void runPass(const Pass& pass, const vn::Engines& engines, benchmark::State& sta
 
         const auto start = std::chrono::steady_clock::now();
         vn::UprightImage image(shown.pixels);
-        const std::vector<vn::DetectedFace> detected = engines.faces->detectFaces(image, 3);
+        const std::vector<vn::DetectedFace> detected = engines.faces->detectFaces(image, 3, vn::kSmallestFaceToFind);
         std::vector<Points68> points(detected.size());
         for (std::size_t i = 0; i < detected.size(); ++i) {
             const vn::FacePoints68 p = engines.landmarks->landmarks(image, detected[i].box);

@@ -71,7 +71,7 @@ int main() {
         const cv::Mat pixels = cv::imread(photo.image.string(), cv::IMREAD_COLOR);
         if (pixels.empty()) continue;
         vn::UprightImage image(pixels);
-        const std::vector<vn::DetectedFace> detected = engines.faces->detectFaces(image, 3);
+        const std::vector<vn::DetectedFace> detected = engines.faces->detectFaces(image, 3, vn::kSmallestFaceToFind);
         for (const AnnotatedFace& face : photo.faces) {
             const cv::Rect2d extent = pointsExtent(face.points);
             const vn::DetectedFace* match = nullptr;

@@ -28,12 +28,12 @@ BlazeFaceDetector::BlazeFaceDetector(const std::string& modelPath, const std::st
 
 BlazeFaceDetector::~BlazeFaceDetector() = default;
 
-std::vector<DetectedFace> BlazeFaceDetector::detect(UprightImage& image) {
+std::vector<DetectedFace> BlazeFaceDetector::detect(UprightImage& image, double smallestFace) {
     // Letterbox bars hold no face: the passes read only the picture between them.
     const cv::Rect picture = pictureInsideBars(image);
     if (picture.empty()) return {};
     std::vector<cv::Rect> regions{picture};
-    for (const cv::Rect& tile : smallFaceTiles(picture.size())) regions.push_back(tile + picture.tl());
+    for (const cv::Rect& tile : smallFaceTiles(picture.size(), smallestFace)) regions.push_back(tile + picture.tl());
 
     std::vector<std::vector<DetectedFace>> found(regions.size());
     tbb::parallel_for(std::size_t{0}, regions.size(), [&](std::size_t i) {

@@ -1,5 +1,5 @@
 // Face rectangles from the BlazeFace network: the whole picture (the frame less any letterbox
-// bars), plus small-face tiles on pictures too large to show it a 20-pixel face, in parallel on one
+// bars), plus small-face tiles on pictures too large to show it the smallest face asked for, in parallel on one
 // network; merged by weighted suppression. Thread-safe.
 #pragma once
 
@@ -20,8 +20,8 @@ public:
     BlazeFaceDetector(const std::string& modelPath, const std::string& runtimePath);
     ~BlazeFaceDetector();
 
-    // Platform-shaped face boxes, best first.
-    std::vector<DetectedFace> detect(UprightImage& image);
+    // Platform-shaped face boxes, best first: every face from `smallestFace` pixels up.
+    std::vector<DetectedFace> detect(UprightImage& image, double smallestFace = kSmallestFaceToFind);
 
 private:
     std::unique_ptr<BlazeFaceNetwork> network_;

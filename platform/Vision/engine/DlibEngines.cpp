@@ -175,13 +175,15 @@ namespace {
 
 constexpr float kNoFaceThere = 0.1f;
 constexpr float kFaceFound = 0.6f;  // least confidence of a track the detector just confirmed
+constexpr double kLeastSizeRatio = 0.5;  // of a face found near a track to the track's box
 
 double visibleShare(const cv::Rect2d& box, cv::Size picture) {
     return (box & cv::Rect2d(0, 0, picture.width, picture.height)).area() / box.area();
 }
 
 // The face found in the region around `box` (twice its size) whose centre lies near the box's
-// and whose size is alike; none when there is no such face.
+// and whose size is alike (half to twice the box's width: the detector need not look for smaller
+// faces); none when there is no such face.
 std::optional<DetectedFace> faceAround(UprightImage& image, const cv::Rect2d& box, FaceRectangleEngine& faces) {
     const cv::Rect search = cv::Rect(cv::Rect2d(box.x - box.width / 2, box.y - box.height / 2, box.width * 2, box.height * 2)) &
                             cv::Rect({}, image.size());
@@ -190,11 +192,11 @@ std::optional<DetectedFace> faceAround(UprightImage& image, const cv::Rect2d& bo
     const cv::Point2d centre = (box.tl() + box.br()) / 2;
     std::optional<DetectedFace> best;
     double bestDistance = 0.35 * std::min(box.width, box.height);
-    for (DetectedFace face : faces.detectFaces(region, 3)) {
+    for (DetectedFace face : faces.detectFaces(region, 3, kLeastSizeRatio * box.width)) {
         face.box += cv::Point2d(search.tl());
         const double distance = cv::norm((face.box.tl() + face.box.br()) / 2 - centre);
         const double sizeRatio = face.box.width / box.width;
-        if (distance < bestDistance && sizeRatio > 0.5 && sizeRatio < 2) {
+        if (distance < bestDistance && sizeRatio > kLeastSizeRatio && sizeRatio < 1 / kLeastSizeRatio) {
             best = face;
             bestDistance = distance;
         }

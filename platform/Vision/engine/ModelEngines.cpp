@@ -10,7 +10,8 @@ ModelFaceRectangleEngine::ModelFaceRectangleEngine(std::string modelPath, std::s
     : modelPath_(std::move(modelPath)), runtimePath_(std::move(runtimePath)) {}
 ModelFaceRectangleEngine::~ModelFaceRectangleEngine() = default;
 
-std::vector<DetectedFace> ModelFaceRectangleEngine::detectFaces(UprightImage& image, std::size_t revision) {
+std::vector<DetectedFace> ModelFaceRectangleEngine::detectFaces(UprightImage& image, std::size_t revision,
+                                                                double smallestFace) {
     if (revision >= 3) {
         std::call_once(networkOnce_, [this] {
             try {
@@ -19,7 +20,7 @@ std::vector<DetectedFace> ModelFaceRectangleEngine::detectFaces(UprightImage& im
                 NSLog(std::string("Vision: ") + e.what() + "; face rectangles fall back to the HOG detector");
             }
         });
-        if (network_) return network_->detect(image);
+        if (network_) return network_->detect(image, smallestFace);
     }
     return hog_.get([] { return dlibEngines().hogFaceDetector(); }).detect(image.gray());
 }

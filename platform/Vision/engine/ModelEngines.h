@@ -46,7 +46,7 @@ public:
     // runtimePath: the ONNX Runtime library that runs the model.
     ModelFaceRectangleEngine(std::string modelPath, std::string runtimePath);
     ~ModelFaceRectangleEngine() override;
-    std::vector<DetectedFace> detectFaces(UprightImage& image, std::size_t revision) override;
+    std::vector<DetectedFace> detectFaces(UprightImage& image, std::size_t revision, double smallestFace) override;
 
 private:
     std::string modelPath_, runtimePath_;

@@ -17,7 +17,7 @@ void ScriptedFaces::fail(std::string message) {
     script_.push_back({{}, 0, std::move(message)});
 }
 
-std::vector<DetectedFace> ScriptedFaces::detectFaces(UprightImage& image, std::size_t revision) {
+std::vector<DetectedFace> ScriptedFaces::detectFaces(UprightImage& image, std::size_t revision, double) {
     ++calls_;
     lastRevision_ = revision;
     Answer answer;

@@ -26,7 +26,7 @@ public:
     int calls() const { return calls_; }
     std::size_t lastRevision() const { return lastRevision_; }
 
-    std::vector<DetectedFace> detectFaces(UprightImage& image, std::size_t revision) override;
+    std::vector<DetectedFace> detectFaces(UprightImage& image, std::size_t revision, double smallestFace) override;
 
 private:
     struct Answer {

@@ -8,11 +8,9 @@
 namespace vn {
 namespace {
 
-constexpr double kSmallestFace = 20;         // pixels: the smallest face that must be found
 // Network input pixels: below about 11 the network misses most faces, and up to 14 it still
 // misses some (measured on the face set: faces of 20-40 px found 96.3% with 11, 97.9% with 14).
 constexpr double kSmallestNetworkFace = 14;
-constexpr double kTileSide = BlazeFaceNetwork::kInputSize * kSmallestFace / kSmallestNetworkFace;
 constexpr double kMinOverlap = 0.25;  // of the tile side
 // A level reports faces up to this many times the smallest face that the next coarser level finds:
 // larger ones are that level's, and a tile shows them mostly as parts of larger faces or textures.
@@ -33,22 +31,26 @@ std::vector<int> origins(int length, int side, double overlap) {
     return at;
 }
 
-bool isLevel(double side, int longer) { return side * (side > kTileSide ? kMinLevelGain : 1) < longer; }
+// Whether tiles of `side` are a level of their own; the finest level's side is `finest`.
+bool isLevel(double side, double finest, int longer) { return side * (side > finest ? kMinLevelGain : 1) < longer; }
 
 // The smallest face that the level above tiles of `side` (or the whole frame) finds.
-double coarserSmallest(double side, int longer) {
-    return kSmallestNetworkFace * (isLevel(2 * side, longer) ? 2 * side : double(longer)) / BlazeFaceNetwork::kInputSize;
+double coarserSmallest(double side, double finest, int longer) {
+    return kSmallestNetworkFace * (isLevel(2 * side, finest, longer) ? 2 * side : double(longer)) /
+           BlazeFaceNetwork::kInputSize;
 }
 
 }  // namespace
 
-std::vector<cv::Rect> smallFaceTiles(cv::Size frame) {
+std::vector<cv::Rect> smallFaceTiles(cv::Size frame, double smallestFace) {
     const int longer = std::max(frame.width, frame.height);
+    const double finest = BlazeFaceNetwork::kInputSize * smallestFace / kSmallestNetworkFace;
     std::vector<cv::Rect> tiles;
-    for (double side = kTileSide; isLevel(side, longer); side *= 2) {
+    for (double side = finest; isLevel(side, finest, longer); side *= 2) {
         // The smallest face that the next coarser level (or the whole picture) finds must fit
         // whole in this level's overlap, with room to spare.
-        const double overlap = std::min(0.5 * side, std::max(kMinOverlap * side, 1.25 * coarserSmallest(side, longer)));
+        const double overlap =
+            std::min(0.5 * side, std::max(kMinOverlap * side, 1.25 * coarserSmallest(side, finest, longer)));
         const int s = int(side);
         for (int y : origins(frame.height, s, overlap))
             for (int x : origins(frame.width, s, overlap))

@@ -13,9 +13,12 @@
 
 #include <opencv2/core/types.hpp>
 
+#include "Vision/engine/VNEngines.h"
+
 namespace vn {
 
-std::vector<cv::Rect> smallFaceTiles(cv::Size frame);
+// The tiles that find every face from `smallestFace` pixels up (the sizes above are for 20).
+std::vector<cv::Rect> smallFaceTiles(cv::Size frame, double smallestFace = kSmallestFaceToFind);
 
 // Whether a face found at `box` (tile pixels) in `tile` is left to another region: one cut off by
 // a tile edge that is not a frame edge is found whole in a neighbouring tile, a coarser level or

@@ -45,11 +45,16 @@ struct TrackStep {
     float confidence = 0;  // 0-1; a track is worth keeping while above 0.3
 };
 
+// The narrowest face a face-rectangles request finds, in pixels.
+constexpr double kSmallestFaceToFind = 20;
+
 class FaceRectangleEngine {
 public:
     virtual ~FaceRectangleEngine() = default;
     // revision: the face-rectangles request revision (3 the neural detector, 1 and 2 the older one).
-    virtual std::vector<DetectedFace> detectFaces(UprightImage& image, std::size_t revision) = 0;
+    // smallestFace: the narrowest face (pixels) the caller needs; the neural detector spends less
+    // where it need not look for smaller faces, and may still report some.
+    virtual std::vector<DetectedFace> detectFaces(UprightImage& image, std::size_t revision, double smallestFace) = 0;
 };
 
 class FaceLandmarkEngine {

@@ -143,7 +143,7 @@ TEST(DlibEngineModules, PortableAndV3BuildsGiveTheSameFacesLandmarksAndTracks) {
     ASSERT_EQ(frames.size(), 40u);
     auto faces = vn::realEngines().faces;
     vn::UprightImage first(frames[1]);  // frame 0 is black
-    const auto found = faces->detectFaces(first, 3);
+    const auto found = faces->detectFaces(first, 3, vn::kSmallestFaceToFind);
     ASSERT_FALSE(found.empty());
     const cv::Rect2d face = found[0].box;
 

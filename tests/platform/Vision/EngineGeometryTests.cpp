@@ -170,6 +170,10 @@ TEST(SmallFaceTiles, TilesAreSetByTheSmallestFaceNotTheFrameSize) {
     // without tiles, whatever the frame; each level of tiles doubles the side, and a coarser level
     // barely smaller than the frame (1462 in a 1473-pixel picture) is left to the whole frame.
     EXPECT_TRUE(smallFaceTiles({365, 300}).empty());
+    // Looking only for larger faces takes the finer levels away: a 40-pixel face needs the
+    // 20-pixel face's second level and up, and half a 494-pixel face none in twice its box.
+    EXPECT_EQ(smallFaceTiles({1920, 1080}, 40).size(), 10u);
+    EXPECT_TRUE(smallFaceTiles({988, 988}, 247).empty());
     struct Case {
         cv::Size frame;
         std::map<int, std::size_t> tilesBySide;

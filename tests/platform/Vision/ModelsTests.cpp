@@ -104,7 +104,7 @@ TEST(VisionModels, LandmarksFromTheNetworksBoxMatchThoseOnTheBoxThePredictorWasT
         ASSERT_FALSE(picture.empty()) << path;
         cv::resize(picture, picture, cv::Size(), scale, scale, cv::INTER_CUBIC);
         vn::UprightImage image(picture);
-        const auto network = engines.faces->detectFaces(image, 3);
+        const auto network = engines.faces->detectFaces(image, 3, vn::kSmallestFaceToFind);
         for (const vn::DetectedFace& own : hog->detect(image.gray())) {
             const vn::FacePoints68 reference = predictor->landmarksInLandmarkBox(image, vn::landmarkBoxFromPlatformBox(own.box));
             const auto away = [&](const vn::DetectedFace& f) { return cv::norm((f.box.tl() + f.box.br() - own.box.tl() - own.box.br()) / 2); };
@@ -249,8 +249,8 @@ TEST(VisionModels, WithoutTheFaceModelOrItsRuntimeTheHogDetectorStepsInAndTheLog
         vn::ModelFaceRectangleEngine engine(c.model, c.runtime);
         vn::UprightImage image(frames[120]);
         testing::internal::CaptureStderr();
-        const auto faces = engine.detectFaces(image, 3);
-        engine.detectFaces(image, 3);
+        const auto faces = engine.detectFaces(image, 3, vn::kSmallestFaceToFind);
+        engine.detectFaces(image, 3, vn::kSmallestFaceToFind);
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(faces.empty());
         EXPECT_NE(log.find(c.named), std::string::npos) << log;
