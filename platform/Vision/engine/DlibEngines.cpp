@@ -9,6 +9,7 @@
 #include <dlib/image_processing/frontal_face_detector.h>
 #include <dlib/opencv/cv_image.h>
 #include <opencv2/imgproc.hpp>
+#include <tbb/parallel_invoke.h>
 
 #include "Vision/engine/FaceBoxes.h"
 #include "Vision/engine/LandmarkBoxFit.h"
@@ -102,17 +103,22 @@ constexpr unsigned long kLocalHogPyramidLevels = 3;
 
 struct ShapePredictorLandmarks::Impl {
     PrefetchingShapePredictor predictor;  // evaluation is const: safe from several threads
-    NearFaceHogScan hog{kLocalHogPyramidLevels};
+    std::unique_ptr<NearFaceHogScan> hog;
     FacePoints68 predict(UprightImage& image, const cv::Rect2d& landmarkBox) const;
     std::optional<cv::Rect2d> hogBoxNear(UprightImage& image, const cv::Rect2d& landmarkBox);
 };
 
 ShapePredictorLandmarks::ShapePredictorLandmarks(const std::string& modelPath) : impl_(std::make_unique<Impl>()) {
-    try {
-        dlib::deserialize(modelPath) >> impl_->predictor;
-    } catch (const std::exception& e) {
-        throw EngineError("landmark model unreadable at " + modelPath + ": " + e.what());
-    }
+    // Reading the model (about 0.6 s) and unpacking the HOG detector (0.3 s) side by side.
+    tbb::parallel_invoke(
+        [&] {
+            try {
+                dlib::deserialize(modelPath) >> impl_->predictor;
+            } catch (const std::exception& e) {
+                throw EngineError("landmark model unreadable at " + modelPath + ": " + e.what());
+            }
+        },
+        [&] { impl_->hog = std::make_unique<NearFaceHogScan>(kLocalHogPyramidLevels); });
     if (impl_->predictor.num_parts() != 68) throw EngineError("landmark model at " + modelPath + " is not a 68-point model");
 }
 
@@ -149,7 +155,7 @@ std::optional<cv::Rect2d> ShapePredictorLandmarks::Impl::hogBoxNear(UprightImage
     const double sx = double(scanned.cols) / crop.width, sy = double(scanned.rows) / crop.height;
     std::optional<cv::Rect2d> best;
     double bestOverlap = kLocalHogMinOverlap;
-    for (const dlib::rect_detection& d : hog.scan(scanned)) {
+    for (const dlib::rect_detection& d : hog->scan(scanned)) {
         const cv::Rect2d found = fromDlib(dlib::drectangle(d.rect));
         const cv::Rect2d inImage(found.x / sx + crop.x, found.y / sy + crop.y, found.width / sx, found.height / sy);
         const double shared = intersectionOverUnion(inImage, box);
