@@ -1,6 +1,7 @@
 #include "Vision/engine/OnnxRuntimeApi.h"
 
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include <map>
 #include <mutex>
@@ -9,6 +10,13 @@
 
 namespace vn::ort {
 namespace {
+
+// The runtime's builds keep a device identifier and usage records (the program's path, the
+// system, the machine) under the user's cache folder and send them to the runtime's maker.
+// Nothing of our users' machines leaves it unasked: the runtime's own switch turns that off. It
+// is read when the runtime starts, so it is set here, before main, while the program has one
+// thread; a value the user set stays.
+[[maybe_unused]] const bool kRuntimeTelemetryOff = setenv("ORT_DISABLE_TELEMETRY", "1", 0) == 0;
 
 // Every entry point used here is in the first version's table.
 constexpr std::uint32_t kApiVersion = 1;

@@ -3,6 +3,9 @@
 // anchor, on real pictures.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,6 +71,32 @@ TEST(VisionFaceNetwork, TheWidenedNetworkAnswersAsItsSourceDoes) {
         EXPECT_LT(boxError, 2e-3);
     }
     EXPECT_GE(faces, 5);
+}
+
+TEST(VisionFaceNetwork, RunningItLeavesNoUsageRecordsBehind) {
+    // The runtime would keep a device identifier and usage records under the cache folder (to send
+    // away); a run with a fresh home must leave that home empty.
+    // The child runs this test again from the start: it finds the parent's folder in the environment.
+    const char* parents = std::getenv("VEXILO_TEST_FRESH_HOME");
+    const std::filesystem::path home =
+        parents ? parents : std::filesystem::temp_directory_path() / ("vexilo-home-" + std::to_string(getpid()));
+    setenv("VEXILO_TEST_FRESH_HOME", home.c_str(), 1);
+    std::filesystem::create_directories(home);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("HOME", home.c_str(), 1);
+            unsetenv("XDG_CACHE_HOME");
+            const vn::BlazeFaceNetwork network(vn::faceRuntimePath(), fileBytes(vn::faceModelPath()));
+            network.candidates(cv::Mat(256, 256, CV_8UC3, cv::Scalar(128, 128, 128)), 0.5f);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) left.push_back(entry.path().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+    std::filesystem::remove_all(home);
+    unsetenv("VEXILO_TEST_FRESH_HOME");
 }
 
 }  // namespace
