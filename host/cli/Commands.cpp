@@ -10,6 +10,7 @@
 
 #include "Foundation/NSBundle.h"
 #include "FxPlug/FxPrincipal.h"
+#include "Vision/VNFaceEnginePreparation.h"
 #include "host/cli/AnalysisCoverage.h"
 #include "host/cli/AnalysisGate.h"
 #include "host/cli/Interruption.h"
@@ -269,8 +270,11 @@ int runCommand(const CommandLine& cl, std::FILE* out) {
         return 0;
     }
     refuseFileClashes(cl);
-    auto session = startEffect();
     const bool analyses = cl.command == Command::Apply || cl.command == Command::Analyze;
+    // The face models are read while the effect starts and the clip opens.
+    std::optional<VNFaceEnginePreparation> faceEngines;
+    if (analyses) faceEngines.emplace();
+    auto session = startEffect();
     ProjectExtras project;
     if (cl.project && (!analyses || fs::exists(*cl.project))) {
         std::string error;

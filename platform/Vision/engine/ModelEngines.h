@@ -47,8 +47,11 @@ public:
     ModelFaceRectangleEngine(std::string modelPath, std::string runtimePath);
     ~ModelFaceRectangleEngine() override;
     std::vector<DetectedFace> detectFaces(UprightImage& image, std::size_t revision, double smallestFace) override;
+    void prepare() override;
 
 private:
+    BlazeFaceDetector* network();  // null when the model could not be loaded
+
     std::string modelPath_, runtimePath_;
     std::once_flag networkOnce_;
     std::unique_ptr<BlazeFaceDetector> network_;  // null when the model could not be loaded
@@ -60,8 +63,11 @@ public:
     explicit ModelLandmarkEngine(std::string modelPath);
     ~ModelLandmarkEngine() override;
     FacePoints68 landmarks(UprightImage& image, const cv::Rect2d& faceBox) override;
+    void prepare() override;
 
 private:
+    FaceLandmarkEngine& predictor();
+
     std::string modelPath_;
     MadeOnce<FaceLandmarkEngine> predictor_;
 };

@@ -55,12 +55,17 @@ public:
     // smallestFace: the narrowest face (pixels) the caller needs; the neural detector spends less
     // where it need not look for smaller faces, and may still report some.
     virtual std::vector<DetectedFace> detectFaces(UprightImage& image, std::size_t revision, double smallestFace) = 0;
+    // Reads what the engine needs now, so the first request does not wait for it. A failure is
+    // kept for that request to report (and may be thrown here too).
+    virtual void prepare() {}
 };
 
 class FaceLandmarkEngine {
 public:
     virtual ~FaceLandmarkEngine() = default;
     virtual FacePoints68 landmarks(UprightImage& image, const cv::Rect2d& faceBox) = 0;
+    // As FaceRectangleEngine::prepare.
+    virtual void prepare() {}
 };
 
 class ObjectTracker {

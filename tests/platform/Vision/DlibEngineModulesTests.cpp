@@ -9,6 +9,7 @@
 
 #include <opencv2/videoio.hpp>
 
+#include "Vision/VNFaceEnginePreparation.h"
 #include "Vision/VNSequenceRequestHandler.h"
 #include "Vision/VNTrackObjectRequest.h"
 #include "Vision/engine/CpuLevel.h"
@@ -99,6 +100,18 @@ TEST(DlibEngineModules, EnginesWithoutTheirModuleFailEveryCall) {
         EXPECT_NE(errorOf<vn::EnginesUnavailable>([&] { landmarks.landmarks(image, {200, 60, 80, 80}); }).find("VEXILO_CPU_LEVEL"), std::string::npos);
         EXPECT_NE(errorOf<vn::EnginesUnavailable>([&] { trackers.startTracking(image, {200, 60, 80, 80}); }).find("VEXILO_CPU_LEVEL"), std::string::npos);
     }
+}
+
+TEST(DlibEngineModules, EnginesReadAheadThatCannotBeReadLeaveTheErrorToTheirFirstRequest) {
+    vn::UprightImage image(vision_test::loadPicture("messi5.jpg"));
+    auto landmarks = std::make_shared<vn::ModelLandmarkEngine>(vn::landmarkModelPath());
+    ScopedEnvironment wrong("VEXILO_CPU_LEVEL", "fastest");
+    {
+        vn::ScopedEngines engines({nullptr, landmarks, nullptr});
+        VNFaceEnginePreparation preparation;
+    }
+    EXPECT_NE(errorOf<vn::EnginesUnavailable>([&] { landmarks->landmarks(image, {200, 60, 80, 80}); }).find("VEXILO_CPU_LEVEL"),
+              std::string::npos);
 }
 
 // Not one request's failure: the perform call lets it through for its caller to stop on.
