@@ -18,7 +18,8 @@ std::vector<std::shared_ptr<VNObservation>> VNDetectFaceRectanglesRequest::perfo
         throw vn::EngineError("face rectangles: unsupported revision " + std::to_string(revision()),
                               VNErrorUnsupportedRevision);
     std::vector<std::shared_ptr<VNObservation>> faces;
-    for (const vn::DetectedFace& face : context.engines.faces->detectFaces(context.image, revision(), vn::kSmallestFaceToFind))
+    for (const vn::DetectedFace& face :
+         context.engines.faces->detectFaces(context.image, revision(), vn::kSmallestFaceToFind))
         faces.push_back(
             VNFaceObservation::make(NSUUID(), vn::normalizedRect(face.box, context.image.size()), face.confidence));
     return faces;

@@ -1,6 +1,6 @@
 // Face rectangles from the BlazeFace network: the whole picture (the frame less any letterbox
-// bars), plus small-face tiles on pictures too large to show it the smallest face asked for, in parallel on one
-// network; merged by weighted suppression. Thread-safe.
+// bars), plus small-face tiles on pictures too large to show it the smallest face asked for, in
+// parallel on one network; merged by weighted suppression. Thread-safe.
 #pragma once
 
 #include <memory>
