@@ -271,9 +271,11 @@ int runCommand(const CommandLine& cl, std::FILE* out) {
     }
     refuseFileClashes(cl);
     const bool analyses = cl.command == Command::Apply || cl.command == Command::Analyze;
-    // The face models are read while the effect starts and the clip opens.
+    // The face models are read while the effect starts and the clip opens (an input that is not
+    // there is reported at once, without waiting for them).
     std::optional<VNFaceEnginePreparation> faceEngines;
-    if (analyses) faceEngines.emplace();
+    std::error_code ec;
+    if (analyses && fs::is_regular_file(cl.input, ec)) faceEngines.emplace();
     auto session = startEffect();
     ProjectExtras project;
     if (cl.project && (!analyses || fs::exists(*cl.project))) {
