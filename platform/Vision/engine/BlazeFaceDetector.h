@@ -21,7 +21,7 @@ public:
     ~BlazeFaceDetector();
 
     // Platform-shaped face boxes, best first: every face from `smallestFace` pixels up.
-    std::vector<DetectedFace> detect(UprightImage& image, double smallestFace = kSmallestFaceToFind);
+    std::vector<DetectedFace> detect(UprightImage& image, double smallestFace);
 
 private:
     std::unique_ptr<BlazeFaceNetwork> network_;

@@ -25,17 +25,17 @@ NearFaceHogScan::NearFaceHogScan(unsigned long pyramidLevels)
     : NearFaceHogScan(dlib::get_frontal_face_detector(), pyramidLevels) {}
 
 NearFaceHogScan::NearFaceHogScan(const dlib::frontal_face_detector& detector, unsigned long pyramidLevels)
-    : overlaps_(detector.get_overlap_tester()),
-      scanners_([configuration = std::shared_ptr<const Scanner>(scannerOf(detector, pyramidLevels))] {
+    : configured_(scannerOf(detector, pyramidLevels)),
+      overlaps_(detector.get_overlap_tester()),
+      scanners_([configured = configured_] {
           auto scanner = std::make_unique<Scanner>();
-          scanner->copy_configuration(*configuration);
+          scanner->copy_configuration(*configured);
           return scanner;
       }) {
-    const std::unique_ptr<Scanner> scanner = scannerOf(detector, pyramidLevels);
     for (unsigned long i = 0; i < detector.num_detectors(); ++i) {
         const auto& weights = detector.get_w(i);
         // The weights' last element is the filter's threshold.
-        filters_.push_back({scanner->build_fhog_filterbank(weights), weights(long(scanner->get_num_dimensions()))});
+        filters_.push_back({configured_->build_fhog_filterbank(weights), weights(long(configured_->get_num_dimensions()))});
     }
 }
 

@@ -4,6 +4,7 @@
 // with the same confidences, in the same order.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <dlib/image_processing/frontal_face_detector.h>
@@ -30,6 +31,7 @@ private:
         double threshold;
     };
 
+    std::shared_ptr<const Scanner> configured_;  // the sizes to scan; each borrowed scanner copies them
     std::vector<Filter> filters_;
     dlib::test_box_overlap overlaps_;
     ScratchPool<Scanner> scanners_;  // each holds the feature pyramid of the picture it scans
