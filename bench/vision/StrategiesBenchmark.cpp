@@ -1,5 +1,8 @@
-// Whole strategies over a 1080p clip (frames per second = items per second).
+// Whole strategies over a 1080p clip (frames per second = items per second; fps_x_goal is the
+// rate over the one the analysis is meant to reach, where there is one).
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "ClipFrames.h"
 #include "ProcessCpu.h"
@@ -20,7 +23,7 @@ struct CountingDelegate : My_VisionDelegate {
 using Strategy = void (My_Vision::*)(const CVPixelBufferRef&, CMTime, CGImagePropertyOrientation);
 
 // One iteration analyses the whole clip with a fresh detector.
-void analyseClip(benchmark::State& state, Strategy strategy, SB_type_enum type) {
+void analyseClip(benchmark::State& state, Strategy strategy, SB_type_enum type, double goalFps = 0) {
     if (frames().empty()) return state.SkipWithError("clip missing");
     // The models load once per process (about a second), the landmark model on the first face it
     // is asked for: a frame with faces loads them all, and the figure is the analysis itself.
@@ -28,6 +31,7 @@ void analyseClip(benchmark::State& state, Strategy strategy, SB_type_enum type) 
                                                                 kCGImagePropertyOrientationDownMirrored);
     auto delegate = std::make_shared<CountingDelegate>();
     vision_bench::ProcessCpuCounter processCpu(state);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         auto vision = My_Vision::make(type);
         vision->delegate = delegate;
@@ -37,9 +41,11 @@ void analyseClip(benchmark::State& state, Strategy strategy, SB_type_enum type) 
     }
     state.SetItemsProcessed(std::int64_t(state.iterations() * frames().size()));
     state.counters["faces/frame"] = double(delegate->faces) / double(state.iterations() * frames().size());
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (goalFps > 0) state.counters["fps_x_goal"] = double(state.iterations() * frames().size()) / elapsed.count() / goalFps;
 }
 
-void BM_DetectAndTrackClip1080p(benchmark::State& state) { analyseClip(state, &My_Vision::detectAndTrack, SB_type_enum::face); }
+void BM_DetectAndTrackClip1080p(benchmark::State& state) { analyseClip(state, &My_Vision::detectAndTrack, SB_type_enum::face, 120); }
 BENCHMARK(BM_DetectAndTrackClip1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DetectAndTrackLandmarksClip1080p(benchmark::State& state) {
@@ -48,7 +54,7 @@ void BM_DetectAndTrackLandmarksClip1080p(benchmark::State& state) {
 BENCHMARK(BM_DetectAndTrackLandmarksClip1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DetectPerFrameLandmarksClip1080p(benchmark::State& state) {
-    analyseClip(state, &My_Vision::detectPerFrame, SB_type_enum::faceLandmarks);
+    analyseClip(state, &My_Vision::detectPerFrame, SB_type_enum::faceLandmarks, 60);
 }
 BENCHMARK(BM_DetectPerFrameLandmarksClip1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,13 +6,14 @@
 #include <optional>
 
 #include <dlib/image_processing.h>
-#include <dlib/image_processing/frontal_face_detector.h>
 #include <dlib/opencv/cv_image.h>
 #include <opencv2/imgproc.hpp>
 #include <tbb/parallel_invoke.h>
 
 #include "Vision/engine/FaceBoxes.h"
+#include "Vision/engine/FrontalFaceDetector.h"
 #include "Vision/engine/LandmarkBoxFit.h"
+#include "Vision/engine/MappedFile.h"
 #include "Vision/engine/NearFaceHogScan.h"
 #include "Vision/engine/PrefetchingShapePredictor.h"
 #include "Vision/engine/ScratchPool.h"
@@ -60,7 +61,7 @@ cv::Rect pixelsCovering(const cv::Point2d& topLeft, const cv::Point2d& bottomRig
 }  // namespace
 
 struct HogFaceDetector::Impl {
-    ScratchPool<dlib::frontal_face_detector> detectors{[prototype = dlib::get_frontal_face_detector()] {
+    ScratchPool<dlib::frontal_face_detector> detectors{[prototype = frontalFaceDetector()] {
         return std::make_unique<dlib::frontal_face_detector>(prototype);
     }};
 };
@@ -113,7 +114,9 @@ ShapePredictorLandmarks::ShapePredictorLandmarks(const std::string& modelPath) :
     tbb::parallel_invoke(
         [&] {
             try {
-                dlib::deserialize(modelPath) >> impl_->predictor;
+                const MappedFile file(modelPath);
+                DlibSerialReader in(file.data(), file.size());
+                read(in, impl_->predictor);
             } catch (const std::exception& e) {
                 throw EngineError("landmark model unreadable at " + modelPath + ": " + e.what());
             }

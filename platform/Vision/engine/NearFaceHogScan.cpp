@@ -7,6 +7,8 @@
 #include <dlib/opencv/cv_image.h>
 #include <tbb/parallel_for.h>
 
+#include "Vision/engine/FrontalFaceDetector.h"
+
 namespace vn {
 namespace {
 
@@ -22,7 +24,7 @@ std::unique_ptr<Scanner> scannerOf(const dlib::frontal_face_detector& detector, 
 }  // namespace
 
 NearFaceHogScan::NearFaceHogScan(unsigned long pyramidLevels)
-    : NearFaceHogScan(dlib::get_frontal_face_detector(), pyramidLevels) {}
+    : NearFaceHogScan(frontalFaceDetector(), pyramidLevels) {}
 
 NearFaceHogScan::NearFaceHogScan(const dlib::frontal_face_detector& detector, unsigned long pyramidLevels)
     : configured_(scannerOf(detector, pyramidLevels)),

@@ -8,13 +8,26 @@
 #pragma once
 
 #include <cstddef>
-#include <istream>
+#include <ostream>
 #include <vector>
 
 #include <dlib/image_processing/full_object_detection.h>
 #include <dlib/image_processing/shape_predictor.h>
 
+#include "Vision/engine/DlibSerialReader.h"
+
 namespace vn {
+
+inline void read(DlibSerialReader& in, dlib::impl::split_feature& split) {
+    read(in, split.idx1);
+    read(in, split.idx2);
+    read(in, split.thresh);
+}
+
+inline void read(DlibSerialReader& in, dlib::impl::regression_tree& tree) {
+    read(in, tree.splits);
+    read(in, tree.leaf_values);
+}
 
 class PrefetchingShapePredictor {
 public:
@@ -24,17 +37,25 @@ public:
     dlib::full_object_detection operator()(const Image& image, const dlib::rectangle& rect) const;
 
     // Reads what dlib's serialize(shape_predictor) writes.
-    friend void deserialize(PrefetchingShapePredictor& predictor, std::istream& in) {
-        int version = 0;
-        dlib::deserialize(version, in);
-        if (version != 1) throw dlib::serialization_error("not a shape predictor of the known version");
-        dlib::deserialize(predictor.initialShape_, in);
-        dlib::deserialize(predictor.forests_, in);
-        dlib::deserialize(predictor.anchorIndex_, in);
-        dlib::deserialize(predictor.deltas_, in);
+    friend void read(DlibSerialReader& in, PrefetchingShapePredictor& predictor) {
+        if (in.integer<int>() != 1) throw dlib::serialization_error("not a shape predictor of the known version");
+        read(in, predictor.initialShape_);
+        read(in, predictor.forests_);
+        read(in, predictor.anchorIndex_);
+        read(in, predictor.deltas_);
         const std::size_t levels = predictor.forests_.size();
         if (predictor.anchorIndex_.size() != levels || predictor.deltas_.size() != levels || predictor.initialShape_.size() % 2)
             throw dlib::serialization_error("shape predictor's cascade levels do not match");
+        if (!in.atEnd()) throw dlib::serialization_error("shape predictor followed by other data");
+    }
+
+    // Writes what dlib's serialize(shape_predictor) writes.
+    friend void serialize(const PrefetchingShapePredictor& predictor, std::ostream& out) {
+        dlib::serialize(1, out);
+        dlib::serialize(predictor.initialShape_, out);
+        dlib::serialize(predictor.forests_, out);
+        dlib::serialize(predictor.anchorIndex_, out);
+        dlib::serialize(predictor.deltas_, out);
     }
 
 private:

@@ -1,9 +1,13 @@
 // The landmark stage's dlib parts, rearranged for speed, answer exactly as dlib's own: the landmark
 // model evaluated in prefetching order (on real faces, on boxes off the face and past the
-// picture's edge) and the HOG scan near a face with its filters side by side.
+// picture's edge), read by its own reader, and the HOG detector read from bytes serialised at build
+// time, and its scan near a face with its filters side by side.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <utility>
 
 #include <dlib/image_processing.h>
 #include <dlib/image_processing/frontal_face_detector.h>
@@ -11,6 +15,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "Vision/engine/FrontalFaceDetector.h"
 #include "Vision/engine/ModelPaths.h"
 #include "Vision/engine/NearFaceHogScan.h"
 #include "Vision/engine/PrefetchingShapePredictor.h"
@@ -18,11 +23,31 @@
 
 namespace {
 
+std::string modelFileBytes() {
+    std::ifstream file(vn::landmarkModelPath(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void readPredictor(const std::string& bytes, vn::PrefetchingShapePredictor& predictor) {
+    vn::DlibSerialReader in(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    read(in, predictor);
+}
+
+TEST(PrefetchingShapePredictor, ReadsTheModelFileToTheByte) {
+    const std::string file = modelFileBytes();
+    ASSERT_GT(file.size(), 1000000u);
+    vn::PrefetchingShapePredictor predictor;
+    readPredictor(file, predictor);
+    std::ostringstream written;
+    serialize(predictor, written);
+    EXPECT_TRUE(written.str() == file) << "every value read back as dlib wrote it";
+}
+
 TEST(PrefetchingShapePredictor, GivesDlibsOwnPointsToThePixel) {
     dlib::shape_predictor reference;
     vn::PrefetchingShapePredictor predictor;
     dlib::deserialize(vn::landmarkModelPath()) >> reference;
-    dlib::deserialize(vn::landmarkModelPath()) >> predictor;
+    readPredictor(modelFileBytes(), predictor);
     ASSERT_EQ(predictor.num_parts(), 68u);
 
     int faces = 0;
@@ -47,11 +72,33 @@ TEST(PrefetchingShapePredictor, GivesDlibsOwnPointsToThePixel) {
     EXPECT_GE(faces, 3);
 }
 
-TEST(PrefetchingShapePredictor, RefusesAnotherModelsFile) {
-    std::stringstream other;
-    dlib::serialize(dlib::get_frontal_face_detector(), other);
-    vn::PrefetchingShapePredictor predictor;
-    EXPECT_THROW(deserialize(predictor, other), dlib::serialization_error);
+TEST(PrefetchingShapePredictor, RefusesWhatIsNoWholeModel) {
+    std::stringstream detector;
+    dlib::serialize(dlib::get_frontal_face_detector(), detector);
+    const std::string model = modelFileBytes();
+    // Version 1, then an initial shape of 2^63 - 1 rows and one column, and a few bytes.
+    const std::string hugeLength = std::string("\x01\x01\x08") + std::string(7, '\xff') + "\x7f\x01\x01" + std::string(16, '\x01');
+    const std::pair<const char*, std::string> cases[] = {
+        {"another model's file", detector.str()},
+        {"empty", ""},
+        {"cut after one byte", model.substr(0, 1)},
+        {"cut in the middle", model.substr(0, model.size() / 2)},
+        {"one byte short", model.substr(0, model.size() - 1)},
+        {"a byte too many", model + '\0'},
+        {"a length past the end", hugeLength},
+    };
+    for (const auto& [what, bytes] : cases) {
+        vn::PrefetchingShapePredictor predictor;
+        EXPECT_THROW(readPredictor(bytes, predictor), dlib::serialization_error) << what;
+    }
+}
+
+TEST(FrontalFaceDetector, IsDlibsOwnDetector) {
+    std::ostringstream ours, dlibs;
+    dlib::serialize(vn::frontalFaceDetector(), ours);
+    dlib::serialize(dlib::get_frontal_face_detector(), dlibs);
+    EXPECT_GT(ours.str().size(), 1000u);
+    EXPECT_TRUE(ours.str() == dlibs.str());
 }
 
 TEST(NearFaceHogScan, FindsWhatDlibsDetectorWithTheSameSizesFinds) {

@@ -1,0 +1,114 @@
+// Reads what dlib's serialize() writes, from bytes in memory: the values dlib's deserialize()
+// gives, without a stream call for every byte (a 100 MB shape model in a fifth of the time).
+// Integers are a size byte (0x80: negative) and that many little-endian bytes; floats are a
+// mantissa and a power of two; a sequence is its length and then its items. Malformed bytes
+// throw dlib::serialization_error; a length longer than the bytes left is malformed.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <dlib/geometry/vector.h>
+#include <dlib/matrix.h>
+#include <dlib/serialize.h>
+
+namespace vn {
+
+class DlibSerialReader {
+public:
+    DlibSerialReader(const unsigned char* bytes, std::size_t size) : at_(bytes), end_(bytes + size) {}
+
+    template <class Int>
+    Int integer() {
+        static_assert(std::is_integral_v<Int> && sizeof(Int) <= 8);
+        const unsigned char control = byte();
+        const bool negative = control & 0x80;
+        const unsigned size = control & (std::is_signed_v<Int> ? 0x0F : 0x8F);
+        if (size == 0 || size > sizeof(Int)) fail("an integer of the wrong size");
+        need(size);
+        std::uint64_t value = 0;
+        for (unsigned i = size; i-- > 0;) value = value << 8 | at_[i];
+        at_ += size;
+        if constexpr (std::is_signed_v<Int>) {
+            if (value > std::uint64_t(std::numeric_limits<Int>::max())) fail("an integer out of range");
+            return negative ? Int(-Int(value)) : Int(value);
+        }
+        return Int(value);
+    }
+
+    float real() {
+        need(1);
+        if (*at_ & 0x70) fail("a number in dlib's old text form");
+        const auto mantissa = integer<std::int64_t>();
+        const auto exponent = integer<std::int16_t>();
+        // Times a power of two that is itself a float: one rounding, the one ldexp makes.
+        if (exponent >= -126 && exponent <= 127)
+            return float(mantissa) * std::bit_cast<float>(std::uint32_t(exponent + 127) << 23);
+        // dlib's own special exponents: infinity, minus infinity, not a number.
+        if (exponent < 32000) return std::ldexp(float(mantissa), exponent);
+        if (exponent == 32000) return std::numeric_limits<float>::infinity();
+        if (exponent == 32001) return -std::numeric_limits<float>::infinity();
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+
+    // A sequence's length, checked against the bytes left.
+    std::size_t length() {
+        const auto n = integer<unsigned long>();
+        fits(n);
+        return n;
+    }
+
+    // Every item takes a byte at least: more items than bytes left cannot be there.
+    void fits(std::size_t items) const {
+        if (items > std::size_t(end_ - at_)) fail("a length past the end");
+    }
+
+    bool atEnd() const { return at_ == end_; }
+
+    [[noreturn]] static void fail(const std::string& what) { throw dlib::serialization_error("malformed dlib data: " + what); }
+
+private:
+    unsigned char byte() {
+        need(1);
+        return *at_++;
+    }
+    void need(std::size_t n) const {
+        if (std::size_t(end_ - at_) < n) fail("it ends early");
+    }
+
+    const unsigned char* at_;
+    const unsigned char* end_;
+};
+
+inline void read(DlibSerialReader& in, int& value) { value = in.integer<int>(); }
+inline void read(DlibSerialReader& in, unsigned long& value) { value = in.integer<unsigned long>(); }
+inline void read(DlibSerialReader& in, float& value) { value = in.real(); }
+
+inline void read(DlibSerialReader& in, dlib::vector<float, 2>& value) {
+    value.x() = in.real();
+    value.y() = in.real();
+}
+
+// A column of floats: its rows and columns (negative in dlib's newer form), then the items.
+inline void read(DlibSerialReader& in, dlib::matrix<float, 0, 1>& column) {
+    const auto rows = in.integer<long>(), columns = in.integer<long>();
+    if (std::labs(columns) != 1) DlibSerialReader::fail("a matrix that is not a column");
+    const std::size_t n = std::size_t(std::labs(rows));
+    in.fits(n);
+    column.set_size(long(n));
+    for (std::size_t i = 0; i < n; ++i) column(long(i)) = in.real();
+}
+
+template <class T>
+void read(DlibSerialReader& in, std::vector<T>& items) {
+    items.resize(in.length());
+    for (T& item : items) read(in, item);
+}
+
+}  // namespace vn
