@@ -1,7 +1,13 @@
-// The Vision requests on real 1080p frames: detection, landmarks per face, tracker update per face.
+// The Vision requests on real 1080p frames: detection, landmarks per face, tracker update per face,
+// and the grey picture the trackers read.
 // Run with VEXILO_CPU_LEVEL=portable to measure the portable build of the dlib engines against
 // the x86-64-v3 one (landmarks about 2.5 times faster on AVX2; the tracker update the same).
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "ClipFrames.h"
 #include "ProcessCpu.h"
@@ -10,6 +16,7 @@
 #include "Vision/VNImageRequestHandler.h"
 #include "Vision/VNSequenceRequestHandler.h"
 #include "Vision/VNTrackObjectRequest.h"
+#include "Vision/engine/UprightImage.h"
 
 namespace {
 
@@ -74,5 +81,36 @@ void BM_TrackerUpdatePerFace1080p(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TrackerUpdatePerFace1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The grey picture the trackers read, of a bottom-up 1080p frame, against converting the whole
+// frame and then flipping it (x_convert_then_flip: this one's time over that).
+void BM_GreyOfBottomUpFrame1080p(benchmark::State& state) {
+    if (frames().empty()) return state.SkipWithError("clip missing");
+    const CVPixelBufferRef& frame = frames()[10];
+    CVPixelBufferLockBaseAddress(frame, kCVPixelBufferLock_ReadOnly);
+    const cv::Mat stored(int(CVPixelBufferGetHeight(frame)), int(CVPixelBufferGetWidth(frame)), CV_8UC4,
+                         CVPixelBufferGetBaseAddress(frame), CVPixelBufferGetBytesPerRow(frame));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration twoPasses{}, onePass{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        {
+            cv::Mat grey, upright;
+            cv::cvtColor(stored, grey, cv::COLOR_BGRA2GRAY);
+            cv::flip(grey, upright, 0);
+            benchmark::DoNotOptimize(upright.data);
+        }
+        twoPasses += Clock::now() - start;
+        start = Clock::now();
+        {
+            vn::UprightImage image(stored, kBottomUp);
+            benchmark::DoNotOptimize(image.gray().data);
+        }
+        onePass += Clock::now() - start;
+    }
+    CVPixelBufferUnlockBaseAddress(frame, kCVPixelBufferLock_ReadOnly);
+    state.counters["x_convert_then_flip"] = std::chrono::duration<double>(onePass) / std::chrono::duration<double>(twoPasses);
+}
+BENCHMARK(BM_GreyOfBottomUpFrame1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

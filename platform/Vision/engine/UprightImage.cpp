@@ -1,5 +1,6 @@
 #include "Vision/engine/UprightImage.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -31,13 +32,33 @@ namespace {
 
 bool swapsSides(CGImagePropertyOrientation o) { return o >= kCGImagePropertyOrientationLeftMirrored; }
 
+// A frame stored bottom-up, converted and put upright in one pass: bands of rows side by side,
+// each converted while in cache and laid into its upright place (a whole-frame conversion and
+// then a flip would go over the frame twice, the flip on one thread).
+cv::Mat convertedUpsideDown(const cv::Mat& stored, int code, int channels) {
+    constexpr int kBand = 16;
+    cv::Mat out(stored.size(), CV_8UC(channels));
+    cv::parallel_for_(cv::Range(0, (stored.rows + kBand - 1) / kBand), [&](const cv::Range& bands) {
+        cv::Mat band;
+        for (int b = bands.start; b < bands.end; ++b) {
+            const int top = b * kBand, bottom = std::min(stored.rows, top + kBand);
+            cv::cvtColor(stored.rowRange(top, bottom), band, code);
+            cv::Mat upright = out.rowRange(stored.rows - bottom, stored.rows - top);
+            cv::flip(band, upright, 0);
+        }
+    });
+    return out;
+}
+
 // Colour conversion first (it touches every pixel once), then the cheaper reorientation.
 cv::Mat converted(const cv::Mat& stored, int channels, CGImagePropertyOrientation orientation) {
     if (stored.channels() == channels) return orientUpright(stored, orientation);
     static constexpr int toBGR[] = {-1, cv::COLOR_GRAY2BGR, -1, -1, cv::COLOR_BGRA2BGR};
     static constexpr int toGray[] = {-1, -1, -1, cv::COLOR_BGR2GRAY, cv::COLOR_BGRA2GRAY};
+    const int code = channels == 3 ? toBGR[stored.channels()] : toGray[stored.channels()];
+    if (orientation == kCGImagePropertyOrientationDownMirrored) return convertedUpsideDown(stored, code, channels);
     cv::Mat tmp;
-    cv::cvtColor(stored, tmp, channels == 3 ? toBGR[stored.channels()] : toGray[stored.channels()]);
+    cv::cvtColor(stored, tmp, code);
     return orientUpright(tmp, orientation);
 }
 

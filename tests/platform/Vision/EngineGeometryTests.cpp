@@ -55,6 +55,12 @@ TEST(UprightImage, ARegionMatchesTheSameRectOfTheWholeUprightImageInEveryOrienta
     for (int o = kCGImagePropertyOrientationUp; o <= static_cast<int>(kCGImagePropertyOrientationLeft); ++o) {
         SCOPED_TRACE(o);
         UprightImage image(stored, CGImagePropertyOrientation(o));
+        // The whole image: the stored pixels converted, then put upright (37 rows: a part band too).
+        cv::Mat grey, bgr;
+        cv::cvtColor(stored, grey, cv::COLOR_BGRA2GRAY);
+        cv::cvtColor(stored, bgr, cv::COLOR_BGRA2BGR);
+        EXPECT_EQ(cv::norm(image.gray(), orientUpright(grey, CGImagePropertyOrientation(o)), cv::NORM_INF), 0);
+        EXPECT_EQ(cv::norm(image.bgr(), orientUpright(bgr, CGImagePropertyOrientation(o)), cv::NORM_INF), 0);
         EXPECT_EQ(cv::norm(image.region(rect, 3), image.bgr()(rect), cv::NORM_INF), 0);
         EXPECT_EQ(cv::norm(image.region(rect, 1), image.gray()(rect), cv::NORM_INF), 0);
         // Clipped to the image; shrunk by area averaging to the size asked for.
