@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fstream>
 
 #include <dlib/image_processing/shape_predictor.h>
 
-#include "Vision/engine/MappedFile.h"
 #include "Vision/engine/ModelPaths.h"
 #include "Vision/engine/PrefetchingShapePredictor.h"
 
@@ -26,8 +26,8 @@ void BM_LandmarkModelRead(benchmark::State& state) {
         start = Clock::now();
         {
             vn::PrefetchingShapePredictor predictor;
-            const vn::MappedFile file(vn::landmarkModelPath());
-            vn::DlibSerialReader in(file.data(), file.size());
+            std::ifstream file(vn::landmarkModelPath(), std::ios::binary);
+            vn::DlibSerialReader in(file);
             read(in, predictor);
         }
         ownTime += Clock::now() - start;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <mutex>
 #include <optional>
 
@@ -13,7 +14,6 @@
 #include "Vision/engine/FaceBoxes.h"
 #include "Vision/engine/FrontalFaceDetector.h"
 #include "Vision/engine/LandmarkBoxFit.h"
-#include "Vision/engine/MappedFile.h"
 #include "Vision/engine/NearFaceHogScan.h"
 #include "Vision/engine/PrefetchingShapePredictor.h"
 #include "Vision/engine/ScratchPool.h"
@@ -114,8 +114,9 @@ ShapePredictorLandmarks::ShapePredictorLandmarks(const std::string& modelPath) :
     tbb::parallel_invoke(
         [&] {
             try {
-                const MappedFile file(modelPath);
-                DlibSerialReader in(file.data(), file.size());
+                std::ifstream file(modelPath, std::ios::binary);
+                if (!file) throw std::runtime_error("cannot open it");
+                DlibSerialReader in(file);
                 read(in, impl_->predictor);
             } catch (const std::exception& e) {
                 throw EngineError("landmark model unreadable at " + modelPath + ": " + e.what());

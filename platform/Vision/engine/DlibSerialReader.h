@@ -1,14 +1,17 @@
-// Reads what dlib's serialize() writes, from bytes in memory: the values dlib's deserialize()
-// gives, without a stream call for every byte (a 100 MB shape model in a fifth of the time).
+// Reads what dlib's serialize() writes: the values dlib's deserialize() gives, read a block of
+// bytes at a time instead of with a stream call for every byte (a 100 MB shape model in a third
+// of the time), and holding one block, not the whole file.
 // Integers are a size byte (0x80: negative) and that many little-endian bytes; floats are a
 // mantissa and a power of two; a sequence is its length and then its items. Malformed bytes
 // throw dlib::serialization_error; a length longer than the bytes left is malformed.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -22,7 +25,15 @@ namespace vn {
 
 class DlibSerialReader {
 public:
-    DlibSerialReader(const unsigned char* bytes, std::size_t size) : at_(bytes), end_(bytes + size) {}
+    // Reads `in` from where it stands to its end.
+    explicit DlibSerialReader(std::istream& in) : in_(in) {
+        const auto start = in.tellg();
+        in.seekg(0, std::ios::end);
+        const auto end = in.tellg();
+        in.seekg(start);
+        if (start < 0 || end < start) fail("cannot tell its size");
+        notBuffered_ = std::size_t(end - start);
+    }
 
     template <class Int>
     Int integer() {
@@ -66,10 +77,10 @@ public:
 
     // Every item takes a byte at least: more items than bytes left cannot be there.
     void fits(std::size_t items) const {
-        if (items > std::size_t(end_ - at_)) fail("a length past the end");
+        if (items > left()) fail("a length past the end");
     }
 
-    bool atEnd() const { return at_ == end_; }
+    bool atEnd() const { return left() == 0; }
 
     [[noreturn]] static void fail(const std::string& what) { throw dlib::serialization_error("malformed dlib data: " + what); }
 
@@ -78,12 +89,32 @@ private:
         need(1);
         return *at_++;
     }
-    void need(std::size_t n) const {
-        if (std::size_t(end_ - at_) < n) fail("it ends early");
+    std::size_t left() const { return std::size_t(end_ - at_) + notBuffered_; }
+
+    void need(std::size_t n) {
+        if (std::size_t(end_ - at_) < n) refill(n);
     }
 
-    const unsigned char* at_;
-    const unsigned char* end_;
+    // Keeps the unread bytes and reads the next block behind them.
+    void refill(std::size_t n) {
+        if (left() < n) fail("it ends early");
+        constexpr std::size_t kBlock = 1 << 20;
+        const std::size_t kept = std::size_t(end_ - at_);
+        const std::size_t more = std::min(kBlock, notBuffered_);
+        std::vector<unsigned char> next(kept + more);
+        std::copy(at_, end_, next.begin());
+        if (!in_.read(reinterpret_cast<char*>(next.data() + kept), std::streamsize(more))) fail("cannot read it");
+        notBuffered_ -= more;
+        block_ = std::move(next);
+        at_ = block_.data();
+        end_ = at_ + block_.size();
+    }
+
+    std::istream& in_;
+    std::vector<unsigned char> block_;
+    const unsigned char* at_ = nullptr;
+    const unsigned char* end_ = nullptr;
+    std::size_t notBuffered_ = 0;  // bytes of the stream not read into the block yet
 };
 
 inline void read(DlibSerialReader& in, int& value) { value = in.integer<int>(); }

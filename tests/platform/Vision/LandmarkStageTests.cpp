@@ -29,7 +29,8 @@ std::string modelFileBytes() {
 }
 
 void readPredictor(const std::string& bytes, vn::PrefetchingShapePredictor& predictor) {
-    vn::DlibSerialReader in(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    std::istringstream stream(bytes);
+    vn::DlibSerialReader in(stream);
     read(in, predictor);
 }
 
