@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <limits>
 #include <string>
@@ -95,19 +96,18 @@ private:
         if (std::size_t(end_ - at_) < n) refill(n);
     }
 
-    // Keeps the unread bytes and reads the next block behind them.
+    // Moves the unread bytes to the block's front and reads the stream behind them.
     void refill(std::size_t n) {
         if (left() < n) fail("it ends early");
-        constexpr std::size_t kBlock = 1 << 20;
+        constexpr std::size_t kBlock = 1 << 20;  // more than any one item (at most nine bytes)
         const std::size_t kept = std::size_t(end_ - at_);
-        const std::size_t more = std::min(kBlock, notBuffered_);
-        std::vector<unsigned char> next(kept + more);
-        std::copy(at_, end_, next.begin());
-        if (!in_.read(reinterpret_cast<char*>(next.data() + kept), std::streamsize(more))) fail("cannot read it");
+        if (block_.empty()) block_.resize(kBlock);
+        std::memmove(block_.data(), at_, kept);
+        const std::size_t more = std::min(kBlock - kept, notBuffered_);
+        if (!in_.read(reinterpret_cast<char*>(block_.data() + kept), std::streamsize(more))) fail("cannot read it");
         notBuffered_ -= more;
-        block_ = std::move(next);
         at_ = block_.data();
-        end_ = at_ + block_.size();
+        end_ = at_ + kept + more;
     }
 
     std::istream& in_;
