@@ -56,7 +56,10 @@ cv::Mat converted(const cv::Mat& stored, int channels, CGImagePropertyOrientatio
     static constexpr int toBGR[] = {-1, cv::COLOR_GRAY2BGR, -1, -1, cv::COLOR_BGRA2BGR};
     static constexpr int toGray[] = {-1, -1, -1, cv::COLOR_BGR2GRAY, cv::COLOR_BGRA2GRAY};
     const int code = channels == 3 ? toBGR[stored.channels()] : toGray[stored.channels()];
-    if (orientation == kCGImagePropertyOrientationDownMirrored) return convertedUpsideDown(stored, code, channels);
+    // Bands only pay for a whole frame; a face crop or a network input converts on its own thread.
+    constexpr std::size_t kBandedPixels = 1 << 18;
+    if (orientation == kCGImagePropertyOrientationDownMirrored && stored.total() >= kBandedPixels)
+        return convertedUpsideDown(stored, code, channels);
     cv::Mat tmp;
     cv::cvtColor(stored, tmp, code);
     return orientUpright(tmp, orientation);

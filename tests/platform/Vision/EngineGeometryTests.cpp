@@ -49,18 +49,23 @@ TEST(UprightImage, EveryOrientationPlacesTheFirstStoredRowWhereItsTagSays) {
 }
 
 TEST(UprightImage, ARegionMatchesTheSameRectOfTheWholeUprightImageInEveryOrientation) {
-    cv::Mat stored(37, 52, CV_8UC4);
+    cv::Mat stored(37, 52, CV_8UC4), large(521, 512, CV_8UC4);
     cv::randu(stored, 0, 256);
+    cv::randu(large, 0, 256);
     const cv::Rect rect(5, 9, 20, 14);
     for (int o = kCGImagePropertyOrientationUp; o <= static_cast<int>(kCGImagePropertyOrientationLeft); ++o) {
         SCOPED_TRACE(o);
         UprightImage image(stored, CGImagePropertyOrientation(o));
-        // The whole image: the stored pixels converted, then put upright (37 rows: a part band too).
-        cv::Mat grey, bgr;
-        cv::cvtColor(stored, grey, cv::COLOR_BGRA2GRAY);
-        cv::cvtColor(stored, bgr, cv::COLOR_BGRA2BGR);
-        EXPECT_EQ(cv::norm(image.gray(), orientUpright(grey, CGImagePropertyOrientation(o)), cv::NORM_INF), 0);
-        EXPECT_EQ(cv::norm(image.bgr(), orientUpright(bgr, CGImagePropertyOrientation(o)), cv::NORM_INF), 0);
+        // The whole image: the stored pixels converted, then put upright, for a small picture and
+        // one large enough to be converted band by band (521 rows: a part band too).
+        for (const cv::Mat& whole : {stored, large}) {
+            cv::Mat grey, bgr;
+            cv::cvtColor(whole, grey, cv::COLOR_BGRA2GRAY);
+            cv::cvtColor(whole, bgr, cv::COLOR_BGRA2BGR);
+            UprightImage wholeImage(whole, CGImagePropertyOrientation(o));
+            EXPECT_EQ(cv::norm(wholeImage.gray(), orientUpright(grey, CGImagePropertyOrientation(o)), cv::NORM_INF), 0);
+            EXPECT_EQ(cv::norm(wholeImage.bgr(), orientUpright(bgr, CGImagePropertyOrientation(o)), cv::NORM_INF), 0);
+        }
         EXPECT_EQ(cv::norm(image.region(rect, 3), image.bgr()(rect), cv::NORM_INF), 0);
         EXPECT_EQ(cv::norm(image.region(rect, 1), image.gray()(rect), cv::NORM_INF), 0);
         // Clipped to the image; shrunk by area averaging to the size asked for.
