@@ -100,10 +100,10 @@ private:
     std::vector<FxParameterID> ids_;
 };
 
-// Asks the effect, through its button, for an analysis of the input; it runs with runAnalysis.
-// `identity` receives the clip the pass reads.
-void requestAnalysis(EffectSession& session, const std::string& input, std::shared_ptr<ClipIdentity> identity) {
-    session.analysis().setClip(videoClipOpener(input, std::move(identity)));
+// Asks the effect, through its button, for an analysis of the clip `opener` opens; it runs with
+// runAnalysis.
+void requestAnalysis(EffectSession& session, ClipOpener opener) {
+    session.analysis().setClip(std::move(opener));
     std::string error;
     if (!session.pressButton(analysisButton(session.parameters()), &error)) throw std::runtime_error(error);
 }
@@ -129,9 +129,8 @@ void requireFullAnalysis(const EffectSession& session, const VideoClip& clip) {
         "start its image filter, as when the shader library is missing from its bundle)");
 }
 
-void analyse(EffectSession& session, const VideoClip& clip, const std::string& input, bool quiet,
-             std::shared_ptr<ClipIdentity> identity) {
-    requestAnalysis(session, input, std::move(identity));
+void analyse(EffectSession& session, const VideoClip& clip, ClipOpener analysisClip, bool quiet) {
+    requestAnalysis(session, std::move(analysisClip));
     ProgressBar bar("Analysing", !quiet);
     const double expected = static_cast<double>(clip.expectedFrames());
     AnalysisPassOptions options;
@@ -176,9 +175,10 @@ void saveAnalysis(const EffectSession& session, const CommandLine& cl, const Cli
 // cores: a frame is rendered once the effect has stored its results for that frame (it stores
 // them every few frames and at the end). A frame's state reads only its own and earlier
 // frames' results, so the output is the same as rendering after the analysis.
-std::int64_t apply(EffectSession& session, VideoClip& clip, VideoWriter& writer, const CommandLine& cl, std::FILE* out) {
-    auto analysed = std::make_shared<ClipIdentity>();
-    requestAnalysis(session, cl.input, analysed);
+// `analysisClip` opens the clip for the analysis, and `analysed` receives its identity.
+std::int64_t apply(EffectSession& session, VideoClip& clip, ClipOpener analysisClip, const ClipIdentity& analysed,
+                   VideoWriter& writer, const CommandLine& cl, std::FILE* out) {
+    requestAnalysis(session, std::move(analysisClip));
     AnalysisGate gate;
     std::atomic<bool> stopAnalysis{false};
     std::int64_t frames = 0;
@@ -224,7 +224,7 @@ std::int64_t apply(EffectSession& session, VideoClip& clip, VideoWriter& writer,
     }
     endRender(true);
     if (renderFailure) std::rethrow_exception(renderFailure);
-    saveAnalysis(session, cl, *analysed, false, out);
+    saveAnalysis(session, cl, analysed, false, out);
     return frames;
 }
 
@@ -275,7 +275,8 @@ int runCommand(const CommandLine& cl, std::FILE* out) {
     // there is reported at once, without waiting for them).
     std::optional<VNFaceEnginePreparation> faceEngines;
     std::error_code ec;
-    if (analyses && fs::is_regular_file(cl.input, ec)) faceEngines.emplace();
+    const bool inputIsFile = fs::is_regular_file(cl.input, ec);
+    if (analyses && inputIsFile) faceEngines.emplace();
     auto session = startEffect();
     ProjectExtras project;
     if (cl.project && (!analyses || fs::exists(*cl.project))) {
@@ -288,17 +289,20 @@ int runCommand(const CommandLine& cl, std::FILE* out) {
         return 0;
     }
 
+    // The analysis reads the clip through a reader of its own, opened beside the host's.
+    auto analysed = std::make_shared<ClipIdentity>();
+    ClipOpener analysisClip;
+    if (analyses) analysisClip = inputIsFile ? videoClipOpenedAhead(cl.input, analysed) : videoClipOpener(cl.input, analysed);
     VideoClip clip(cl.input);
     if (cl.command == Command::Analyze) {
-        auto analysed = std::make_shared<ClipIdentity>();
-        analyse(*session, clip, cl.input, cl.quiet, analysed);
+        analyse(*session, clip, std::move(analysisClip), cl.quiet);
         requireFullAnalysis(*session, clip);
         saveAnalysis(*session, cl, *analysed, true, out);
         return 0;
     }
     if (cl.command == Command::Render) requireProjectOfClip(*session, project, clip, cl);
     VideoWriter writer(cl.output, outputSettings(cl, clip));
-    const std::int64_t frames = cl.command == Command::Apply ? apply(*session, clip, writer, cl, out)
+    const std::int64_t frames = cl.command == Command::Apply ? apply(*session, clip, std::move(analysisClip), *analysed, writer, cl, out)
                                                              : render(*session, clip, writer, cl, "Rendering");
     writer.finish();
     std::fprintf(out, "Wrote %s (%lld frames)\n", cl.output.c_str(), static_cast<long long>(frames));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <utility>
 
 #include "Foundation/NSLog.h"
@@ -132,6 +133,22 @@ FrameRead VideoClip::readFrame(VideoFrame* frame, std::string* error) {
     }
     ++frame_;
     return FrameRead::Frame;
+}
+
+ClipOpener videoClipOpenedAhead(const std::filesystem::path& path, std::shared_ptr<ClipIdentity> identity) {
+    struct Ahead {
+        std::string error;
+        std::future<std::unique_ptr<FrameSource>> clip;  // waited for when the opener goes
+    };
+    ClipOpener open = videoClipOpener(path, std::move(identity));
+    auto ahead = std::make_shared<Ahead>();
+    ahead->clip = std::async(std::launch::async, [open, error = &ahead->error] { return open(error); });
+    return [open, ahead](std::string* error) -> std::unique_ptr<FrameSource> {
+        if (!ahead->clip.valid()) return open(error);
+        std::unique_ptr<FrameSource> clip = ahead->clip.get();
+        if (!clip) *error = ahead->error;
+        return clip;
+    };
 }
 
 ClipOpener videoClipOpener(const std::filesystem::path& path, std::shared_ptr<ClipIdentity> identity) {

@@ -65,3 +65,6 @@ private:
 
 // Opens the file anew for each pass; `identity`, when given, receives each pass's clip identity.
 ClipOpener videoClipOpener(const std::filesystem::path& path, std::shared_ptr<ClipIdentity> identity = nullptr);
+// The same, but the first pass's clip starts opening now, on a thread of its own (opening decodes
+// the first pictures: about 0.15 s at 1080p), so it opens while the caller does other work.
+ClipOpener videoClipOpenedAhead(const std::filesystem::path& path, std::shared_ptr<ClipIdentity> identity = nullptr);

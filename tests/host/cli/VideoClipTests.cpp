@@ -2,6 +2,8 @@
 // each showing the last picture due by the middle of its frame.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "TestClip.h"
 #include "host/cli/VideoClip.h"
 #include "host/video/VideoWriter.h"
@@ -45,4 +47,36 @@ TEST(VideoClip, RepeatsAndDropsPicturesByTheirTimes) {
         EXPECT_NEAR(frame.pixelFromTop(16, 8)[1], level(shown[k]), 3) << "frame " << k;
     }
     EXPECT_EQ(clip.readFrame(&frame, &error), FrameRead::End);
+}
+
+// Opened ahead: the first pass gets the clip opened beforehand (with its identity), a broken file
+// its reason, and every later pass a clip opened anew.
+TEST(VideoClip, OpenedAheadGivesTheFirstPassItsClipAndLaterPassesNewOnes) {
+    TempFolder folder;
+    TestClipSpec spec;
+    spec.audioEncoder.clear();
+    makeTestClip(folder / "clip.mp4", spec);
+    auto identity = std::make_shared<ClipIdentity>();
+    const ClipOpener opener = videoClipOpenedAhead(folder / "clip.mp4", identity);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::string error;
+        const auto clip = opener(&error);
+        ASSERT_TRUE(clip) << error;
+        EXPECT_EQ(identity->frames, spec.frames);
+        VideoFrame frame;
+        int frames = 0;
+        while (clip->readFrame(&frame, &error) == FrameRead::Frame) ++frames;
+        EXPECT_EQ(frames, spec.frames) << "pass " << pass;
+    }
+
+    {
+        std::ofstream(folder / "broken.mp4") << "not a video";
+    }
+    const ClipOpener broken = videoClipOpenedAhead(folder / "broken.mp4");
+    std::string error;
+    EXPECT_FALSE(broken(&error));
+    EXPECT_NE(error.find("broken.mp4"), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(broken(&error));
+    EXPECT_FALSE(error.empty());
 }
