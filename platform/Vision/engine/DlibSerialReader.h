@@ -76,12 +76,22 @@ public:
         return n;
     }
 
-    // Every item takes a byte at least: more items than bytes left cannot be there.
-    void fits(std::size_t items) const {
-        if (items > left()) fail("a length past the end");
+    // A column of floats' rows and columns (negative in dlib's newer form): its length.
+    std::size_t columnLength() {
+        const auto rows = integer<long>(), columns = integer<long>();
+        if (std::labs(columns) != 1) fail("a matrix that is not a column");
+        const std::size_t n = std::size_t(std::labs(rows));
+        fits(n);
+        return n;
     }
 
-    bool atEnd() const { return left() == 0; }
+    // Every item takes a byte at least: more items than bytes left cannot be there.
+    void fits(std::size_t items) const {
+        if (items > bytesLeft()) fail("a length past the end");
+    }
+
+    std::size_t bytesLeft() const { return std::size_t(end_ - at_) + notBuffered_; }
+    bool atEnd() const { return bytesLeft() == 0; }
 
     [[noreturn]] static void fail(const std::string& what) { throw dlib::serialization_error("malformed dlib data: " + what); }
 
@@ -90,15 +100,13 @@ private:
         need(1);
         return *at_++;
     }
-    std::size_t left() const { return std::size_t(end_ - at_) + notBuffered_; }
-
     void need(std::size_t n) {
         if (std::size_t(end_ - at_) < n) refill(n);
     }
 
     // Moves the unread bytes to the block's front and reads the stream behind them.
     void refill(std::size_t n) {
-        if (left() < n) fail("it ends early");
+        if (bytesLeft() < n) fail("it ends early");
         constexpr std::size_t kBlock = 1 << 20;  // more than any one item (at most nine bytes)
         const std::size_t kept = std::size_t(end_ - at_);
         if (block_.empty()) block_.resize(kBlock);
@@ -126,12 +134,8 @@ inline void read(DlibSerialReader& in, dlib::vector<float, 2>& value) {
     value.y() = in.real();
 }
 
-// A column of floats: its rows and columns (negative in dlib's newer form), then the items.
 inline void read(DlibSerialReader& in, dlib::matrix<float, 0, 1>& column) {
-    const auto rows = in.integer<long>(), columns = in.integer<long>();
-    if (std::labs(columns) != 1) DlibSerialReader::fail("a matrix that is not a column");
-    const std::size_t n = std::size_t(std::labs(rows));
-    in.fits(n);
+    const std::size_t n = in.columnLength();
     column.set_size(long(n));
     for (std::size_t i = 0; i < n; ++i) column(long(i)) = in.real();
 }

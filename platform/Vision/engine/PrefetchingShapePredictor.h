@@ -4,10 +4,13 @@
 // work has taken the caches). Here a cascade level first walks all its trees, asking ahead for
 // the splits of the trees to come and for each leaf it reaches, and then adds the leaves in the
 // trees' order: the same additions in the same order as dlib's, so the same answer to the bit,
-// in about 40% of the time (vision_requests_bench's landmarks).
+// in about 40% of the time (vision_requests_bench's landmarks). All leaves lie in one block that
+// the kernel may back with 2 MB pages: fewer page-table walks for the scattered reads, and the
+// block fills with a few hundred page faults instead of 25 000 when the model is read.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -18,51 +21,46 @@
 
 namespace vn {
 
-inline void read(DlibSerialReader& in, dlib::impl::split_feature& split) {
-    read(in, split.idx1);
-    read(in, split.idx2);
-    read(in, split.thresh);
-}
-
-inline void read(DlibSerialReader& in, dlib::impl::regression_tree& tree) {
-    read(in, tree.splits);
-    read(in, tree.leaf_values);
-}
-
 class PrefetchingShapePredictor {
 public:
+    PrefetchingShapePredictor();
+    ~PrefetchingShapePredictor();
+
     unsigned long num_parts() const { return initialShape_.size() / 2; }
 
     template <class Image>
     dlib::full_object_detection operator()(const Image& image, const dlib::rectangle& rect) const;
 
-    // Reads what dlib's serialize(shape_predictor) writes.
-    friend void read(DlibSerialReader& in, PrefetchingShapePredictor& predictor) {
-        if (in.integer<int>() != 1) throw dlib::serialization_error("not a shape predictor of the known version");
-        read(in, predictor.initialShape_);
-        read(in, predictor.forests_);
-        read(in, predictor.anchorIndex_);
-        read(in, predictor.deltas_);
-        const std::size_t levels = predictor.forests_.size();
-        if (predictor.anchorIndex_.size() != levels || predictor.deltas_.size() != levels || predictor.initialShape_.size() % 2)
-            throw dlib::serialization_error("shape predictor's cascade levels do not match");
-        if (!in.atEnd()) throw dlib::serialization_error("shape predictor followed by other data");
-    }
-
+    // Reads what dlib's serialize(shape_predictor) writes; a model whose parts do not fit together
+    // (leaves of another size, an index past what it indexes) is refused.
+    friend void read(DlibSerialReader& in, PrefetchingShapePredictor& predictor);
     // Writes what dlib's serialize(shape_predictor) writes.
-    friend void serialize(const PrefetchingShapePredictor& predictor, std::ostream& out) {
-        dlib::serialize(1, out);
-        dlib::serialize(predictor.initialShape_, out);
-        dlib::serialize(predictor.forests_, out);
-        dlib::serialize(predictor.anchorIndex_, out);
-        dlib::serialize(predictor.deltas_, out);
-    }
+    friend void serialize(const PrefetchingShapePredictor& predictor, std::ostream& out);
 
 private:
+    struct Split {
+        unsigned long idx1, idx2;  // the two feature pixels compared
+        float thresh;
+    };
+    // A complete binary tree: node i's children are 2i + 1 and 2i + 2, its leaves follow its splits.
+    struct Tree {
+        std::size_t firstSplit, splits, firstLeaf;  // splits + 1 leaves
+    };
+    struct Level {
+        std::vector<Split> splits;
+        std::vector<Tree> trees;
+        std::vector<unsigned long> anchorIndex;
+        std::vector<dlib::vector<float, 2>> deltas;
+    };
+    class LeafBlock;
+
+    std::size_t shapeSize() const { return std::size_t(initialShape_.size()); }
+    const float* leaf(std::size_t index) const { return leafValues_ + index * shapeSize(); }
+
     dlib::matrix<float, 0, 1> initialShape_;
-    std::vector<std::vector<dlib::impl::regression_tree>> forests_;
-    std::vector<std::vector<unsigned long>> anchorIndex_;
-    std::vector<std::vector<dlib::vector<float, 2>>> deltas_;
+    std::vector<Level> levels_;
+    std::unique_ptr<LeafBlock> leaves_;
+    const float* leafValues_ = nullptr;  // leaf l: shapeSize() floats from leaf(l)
 };
 
 namespace prefetch_detail {
@@ -77,27 +75,32 @@ inline void prefetchBytes(const void* start, std::size_t bytes) {
 
 template <class Image>
 dlib::full_object_detection PrefetchingShapePredictor::operator()(const Image& image, const dlib::rectangle& rect) const {
-    using dlib::impl::regression_tree;
-    using dlib::impl::split_feature;
-    using Leaf = dlib::matrix<float, 0, 1>;
-    Leaf shape = initialShape_;
+    dlib::matrix<float, 0, 1> shape = initialShape_;
+    const std::size_t size = shapeSize();
     std::vector<float> featurePixels;
-    std::vector<const Leaf*> leaves;
-    for (std::size_t level = 0; level < forests_.size(); ++level) {
-        dlib::impl::extract_feature_pixel_values(image, rect, shape, initialShape_, anchorIndex_[level], deltas_[level],
+    std::vector<const float*> reached;
+    for (const Level& level : levels_) {
+        dlib::impl::extract_feature_pixel_values(image, rect, shape, initialShape_, level.anchorIndex, level.deltas,
                                                  featurePixels);
-        const std::vector<regression_tree>& trees = forests_[level];
-        leaves.resize(trees.size());
-        for (std::size_t i = 0; i < trees.size(); ++i) {
-            if (i + prefetch_detail::kTreesAhead < trees.size()) {
-                const std::vector<split_feature>& splits = trees[i + prefetch_detail::kTreesAhead].splits;
-                prefetch_detail::prefetchBytes(splits.data(), splits.size() * sizeof(split_feature));
+        reached.resize(level.trees.size());
+        for (std::size_t t = 0; t < level.trees.size(); ++t) {
+            if (t + prefetch_detail::kTreesAhead < level.trees.size()) {
+                const Tree& ahead = level.trees[t + prefetch_detail::kTreesAhead];
+                prefetch_detail::prefetchBytes(&level.splits[ahead.firstSplit], ahead.splits * sizeof(Split));
             }
-            unsigned long leafIndex;
-            leaves[i] = &trees[i](featurePixels, leafIndex);
-            prefetch_detail::prefetchBytes(&(*leaves[i])(0), std::size_t(leaves[i]->size()) * sizeof(float));
+            // dlib's walk: left where the first pixel is brighter by more than the threshold.
+            const Tree& tree = level.trees[t];
+            const Split* splits = &level.splits[tree.firstSplit];
+            std::size_t node = 0;
+            while (node < tree.splits) {
+                const Split& split = splits[node];
+                node = featurePixels[split.idx1] - featurePixels[split.idx2] > split.thresh ? 2 * node + 1 : 2 * node + 2;
+            }
+            reached[t] = leaf(tree.firstLeaf + node - tree.splits);
+            prefetch_detail::prefetchBytes(reached[t], size * sizeof(float));
         }
-        for (const Leaf* leaf : leaves) shape += *leaf;
+        for (const float* values : reached)
+            for (std::size_t k = 0; k < size; ++k) shape(long(k)) += values[k];
     }
 
     const dlib::point_transform_affine toImage = dlib::impl::unnormalizing_tform(rect);
