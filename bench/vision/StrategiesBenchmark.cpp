@@ -42,10 +42,13 @@ void analyseClip(benchmark::State& state, Strategy strategy, SB_type_enum type, 
     state.SetItemsProcessed(std::int64_t(state.iterations() * frames().size()));
     state.counters["faces/frame"] = double(delegate->faces) / double(state.iterations() * frames().size());
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    if (goalFps > 0) state.counters["fps_x_goal"] = double(state.iterations() * frames().size()) / elapsed.count() / goalFps;
+    if (goalFps > 0)
+        state.counters["fps_x_goal"] = double(state.iterations() * frames().size()) / elapsed.count() / goalFps;
 }
 
-void BM_DetectAndTrackClip1080p(benchmark::State& state) { analyseClip(state, &My_Vision::detectAndTrack, SB_type_enum::face, 120); }
+void BM_DetectAndTrackClip1080p(benchmark::State& state) {
+    analyseClip(state, &My_Vision::detectAndTrack, SB_type_enum::face, 120);
+}
 BENCHMARK(BM_DetectAndTrackClip1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DetectAndTrackLandmarksClip1080p(benchmark::State& state) {

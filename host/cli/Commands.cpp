@@ -292,7 +292,8 @@ int runCommand(const CommandLine& cl, std::FILE* out) {
     // The analysis reads the clip through a reader of its own, opened beside the host's.
     auto analysed = std::make_shared<ClipIdentity>();
     ClipOpener analysisClip;
-    if (analyses) analysisClip = inputIsFile ? videoClipOpenedAhead(cl.input, analysed) : videoClipOpener(cl.input, analysed);
+    if (analyses)
+        analysisClip = inputIsFile ? videoClipOpenedAhead(cl.input, analysed) : videoClipOpener(cl.input, analysed);
     VideoClip clip(cl.input);
     if (cl.command == Command::Analyze) {
         analyse(*session, clip, std::move(analysisClip), cl.quiet);
@@ -302,8 +303,9 @@ int runCommand(const CommandLine& cl, std::FILE* out) {
     }
     if (cl.command == Command::Render) requireProjectOfClip(*session, project, clip, cl);
     VideoWriter writer(cl.output, outputSettings(cl, clip));
-    const std::int64_t frames = cl.command == Command::Apply ? apply(*session, clip, std::move(analysisClip), *analysed, writer, cl, out)
-                                                             : render(*session, clip, writer, cl, "Rendering");
+    const std::int64_t frames = cl.command == Command::Apply
+                                    ? apply(*session, clip, std::move(analysisClip), *analysed, writer, cl, out)
+                                    : render(*session, clip, writer, cl, "Rendering");
     writer.finish();
     std::fprintf(out, "Wrote %s (%lld frames)\n", cl.output.c_str(), static_cast<long long>(frames));
     return 0;

@@ -109,7 +109,8 @@ void BM_GreyOfBottomUpFrame1080p(benchmark::State& state) {
         onePass += Clock::now() - start;
     }
     CVPixelBufferUnlockBaseAddress(frame, kCVPixelBufferLock_ReadOnly);
-    state.counters["x_convert_then_flip"] = std::chrono::duration<double>(onePass) / std::chrono::duration<double>(twoPasses);
+    state.counters["x_convert_then_flip"] =
+        std::chrono::duration<double>(onePass) / std::chrono::duration<double>(twoPasses);
 }
 BENCHMARK(BM_GreyOfBottomUpFrame1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,6 +1,6 @@
 // Reads what dlib's serialize() writes: the values dlib's deserialize() gives, read a block of
-// bytes at a time instead of with a stream call for every byte (a 100 MB shape model in a third
-// of the time), and holding one block, not the whole file.
+// bytes at a time instead of with a stream call for every byte (a 100 MB shape model in a fifth
+// to a third of the time: vision_model_read_bench), and holding one block, not the whole file.
 // Integers are a size byte (0x80: negative) and that many little-endian bytes; floats are a
 // mantissa and a power of two; a sequence is its length and then its items. Malformed bytes
 // throw dlib::serialization_error; a length longer than the bytes left is malformed.
@@ -93,7 +93,9 @@ public:
     std::size_t bytesLeft() const { return std::size_t(end_ - at_) + notBuffered_; }
     bool atEnd() const { return bytesLeft() == 0; }
 
-    [[noreturn]] static void fail(const std::string& what) { throw dlib::serialization_error("malformed dlib data: " + what); }
+    [[noreturn]] static void fail(const std::string& what) {
+        throw dlib::serialization_error("malformed dlib data: " + what);
+    }
 
 private:
     unsigned char byte() {

@@ -54,9 +54,11 @@ void read(DlibSerialReader& in, PrefetchingShapePredictor& predictor) {
                 const unsigned long idx1 = in.integer<unsigned long>(), idx2 = in.integer<unsigned long>();
                 level.splits.push_back({idx1, idx2, in.real()});
             }
-            if (in.length() != tree.splits + 1) throw dlib::serialization_error("shape predictor's tree has leaves for other splits");
+            if (in.length() != tree.splits + 1)
+                throw dlib::serialization_error("shape predictor's tree has leaves for other splits");
             for (std::size_t l = 0; l <= tree.splits; ++l, ++leafCount) {
-                if (in.columnLength() != size) throw dlib::serialization_error("shape predictor's leaf is not of its shape's size");
+                if (in.columnLength() != size)
+                    throw dlib::serialization_error("shape predictor's leaf is not of its shape's size");
                 if ((leafCount + 1) * size > leaves->capacity()) DlibSerialReader::fail("more leaves than bytes");
                 float* values = leaves->data() + leafCount * size;
                 for (std::size_t k = 0; k < size; ++k) values[k] = in.real();
@@ -73,7 +75,8 @@ void read(DlibSerialReader& in, PrefetchingShapePredictor& predictor) {
     for (const Level& level : levels) {
         bool fits = level.anchorIndex.size() == level.deltas.size();
         for (const unsigned long anchor : level.anchorIndex) fits = fits && anchor < size / 2;
-        for (const auto& split : level.splits) fits = fits && split.idx1 < level.deltas.size() && split.idx2 < level.deltas.size();
+        for (const auto& split : level.splits)
+            fits = fits && split.idx1 < level.deltas.size() && split.idx2 < level.deltas.size();
         if (!fits) throw dlib::serialization_error("shape predictor's indices point past its features");
     }
     predictor.levels_ = std::move(levels);

@@ -1,12 +1,13 @@
-// dlib's shape predictor read from its own model file and evaluated with its own helpers, in an
-// order memory can keep up with. The leaves of its trees lie scattered over a 100 MB model, so
-// reading them one after another waits on memory for every tree (about 3 ms a face once other
-// work has taken the caches). Here a cascade level first walks all its trees, asking ahead for
-// the splits of the trees to come and for each leaf it reaches, and then adds the leaves in the
-// trees' order: the same additions in the same order as dlib's, so the same answer to the bit,
-// in about 40% of the time (vision_requests_bench's landmarks). All leaves lie in one block that
-// the kernel may back with 2 MB pages: fewer page-table walks for the scattered reads, and the
-// block fills with a few hundred page faults instead of 25 000 when the model is read.
+// dlib's shape predictor read from its own model file and evaluated as dlib evaluates it (its
+// feature pixels, tree walk and additions), in an order memory can keep up with. The leaves of
+// its trees lie scattered over a 100 MB model, so reading them one after another waits on memory
+// for every tree (about 3 ms a face once other work has taken the caches). Here a cascade level
+// first walks all its trees, asking ahead for the splits of the trees to come and for each leaf
+// it reaches, and then adds the leaves in the trees' order: the same additions in the same order
+// as dlib's, so the same answer to the bit, in about 40% of the time (vision_requests_bench's
+// landmarks). All leaves lie in one block that the kernel may back with 2 MB pages: fewer
+// page-table walks for the scattered reads, and the block fills with a few hundred page faults
+// instead of 25 000 when the model is read.
 #pragma once
 
 #include <cstddef>
@@ -94,7 +95,8 @@ dlib::full_object_detection PrefetchingShapePredictor::operator()(const Image& i
             std::size_t node = 0;
             while (node < tree.splits) {
                 const Split& split = splits[node];
-                node = featurePixels[split.idx1] - featurePixels[split.idx2] > split.thresh ? 2 * node + 1 : 2 * node + 2;
+                const bool left = featurePixels[split.idx1] - featurePixels[split.idx2] > split.thresh;
+                node = left ? 2 * node + 1 : 2 * node + 2;
             }
             reached[t] = leaf(tree.firstLeaf + node - tree.splits);
             prefetch_detail::prefetchBytes(reached[t], size * sizeof(float));
