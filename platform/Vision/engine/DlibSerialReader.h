@@ -112,7 +112,7 @@ private:
         constexpr std::size_t kBlock = 1 << 20;  // more than any one item (at most nine bytes)
         const std::size_t kept = std::size_t(end_ - at_);
         if (block_.empty()) block_.resize(kBlock);
-        std::memmove(block_.data(), at_, kept);
+        if (kept > 0) std::memmove(block_.data(), at_, kept);
         const std::size_t more = std::min(kBlock - kept, notBuffered_);
         if (!in_.read(reinterpret_cast<char*>(block_.data() + kept), std::streamsize(more))) fail("cannot read it");
         notBuffered_ -= more;
