@@ -110,7 +110,8 @@ struct ShapePredictorLandmarks::Impl {
 };
 
 ShapePredictorLandmarks::ShapePredictorLandmarks(const std::string& modelPath) : impl_(std::make_unique<Impl>()) {
-    // Reading the model (about 0.6 s) and unpacking the HOG detector (0.3 s) side by side.
+    // Reading the model (about 0.1 s) and setting up the HOG scan (up to 40 ms on a process's
+    // first run, its filter banks) side by side.
     tbb::parallel_invoke(
         [&] {
             try {

@@ -127,9 +127,7 @@ private:
     std::size_t notBuffered_ = 0;  // bytes of the stream not read into the block yet
 };
 
-inline void read(DlibSerialReader& in, int& value) { value = in.integer<int>(); }
 inline void read(DlibSerialReader& in, unsigned long& value) { value = in.integer<unsigned long>(); }
-inline void read(DlibSerialReader& in, float& value) { value = in.real(); }
 
 inline void read(DlibSerialReader& in, dlib::vector<float, 2>& value) {
     value.x() = in.real();
