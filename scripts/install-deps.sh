@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libplist-dev libplist-utils libtbb-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev
-  libopencv-dev libdlib-dev libdlib-data libopenblas-dev liblapack-dev
+  libopencv-dev libdlib-dev libdlib-data libopenblas-dev liblapack-dev libxxhash-dev
   libpango1.0-dev libcairo2-dev fonts-noto-color-emoji fonts-noto-core fonts-noto-cjk
   qt6-base-dev qt6-tools-dev libqt6opengl6-dev libgl-dev xvfb xauth xdg-utils xdotool
   openssl libssl-dev

@@ -56,6 +56,11 @@ void BM_DetectAndTrackLandmarksClip1080p(benchmark::State& state) {
 }
 BENCHMARK(BM_DetectAndTrackLandmarksClip1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_DetectPerFrameClip1080p(benchmark::State& state) {
+    analyseClip(state, &My_Vision::detectPerFrame, SB_type_enum::face);
+}
+BENCHMARK(BM_DetectPerFrameClip1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_DetectPerFrameLandmarksClip1080p(benchmark::State& state) {
     analyseClip(state, &My_Vision::detectPerFrame, SB_type_enum::faceLandmarks, 60);
 }

@@ -51,6 +51,9 @@ void BM_LandmarksPerFace1080p(benchmark::State& state) {
     if (frames().empty()) return state.SkipWithError("clip missing");
     const auto face = firstFace(frames()[10]);
     if (!face) return state.SkipWithError("no face");
+    // A detection on another frame: the face's landmarks are worked out on every request, not
+    // kept from its own frame's detection.
+    firstFace(frames()[11]);
     const auto landmarksOnce = [&] {
         auto request = std::make_shared<VNDetectFaceLandmarksRequest>();
         request->setInputFaceObservations(std::vector{face});

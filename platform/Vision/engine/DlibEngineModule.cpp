@@ -20,7 +20,7 @@ public:
 }  // namespace
 }  // namespace vn
 
-extern "C" __attribute__((visibility("default"))) const vn::DlibEngineFactory* vx_dlib_engines_1() {
+extern "C" __attribute__((visibility("default"))) const vn::DlibEngineFactory* vx_dlib_engines_2() {
     static const vn::Factory factory;
     return &factory;
 }

@@ -26,6 +26,9 @@ public:
 // predictor's own convention (FaceBoxes.h).
 class ShapePredictor : public FaceLandmarkEngine {
 public:
+    using FaceLandmarkEngine::landmarks;
+    // As `landmarks`, adding to `read` the upright rects of every pixel the answer read.
+    virtual FacePoints68 landmarks(UprightImage& image, const cv::Rect2d& faceBox, std::vector<cv::Rect>& read) = 0;
     virtual FacePoints68 landmarksInLandmarkBox(UprightImage& image, const cv::Rect2d& landmarkBox) = 0;
 };
 
@@ -43,7 +46,7 @@ protected:
 };
 
 // The entry's name carries the interface's version: a module of another version has none.
-inline constexpr const char* kDlibEngineEntry = "vx_dlib_engines_1";
+inline constexpr const char* kDlibEngineEntry = "vx_dlib_engines_2";
 using DlibEngineEntry = const DlibEngineFactory* (*)();
 
 }  // namespace vn

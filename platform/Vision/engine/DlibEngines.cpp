@@ -105,8 +105,9 @@ constexpr unsigned long kLocalHogPyramidLevels = 3;
 struct ShapePredictorLandmarks::Impl {
     PrefetchingShapePredictor predictor;  // evaluation is const: safe from several threads
     std::unique_ptr<NearFaceHogScan> hog;
-    FacePoints68 predict(UprightImage& image, const cv::Rect2d& landmarkBox) const;
-    std::optional<cv::Rect2d> hogBoxNear(UprightImage& image, const cv::Rect2d& landmarkBox);
+    // Each adds the upright rect it reads to `read`.
+    FacePoints68 predict(UprightImage& image, const cv::Rect2d& landmarkBox, std::vector<cv::Rect>& read) const;
+    std::optional<cv::Rect2d> hogBoxNear(UprightImage& image, const cv::Rect2d& landmarkBox, std::vector<cv::Rect>& read);
 };
 
 ShapePredictorLandmarks::ShapePredictorLandmarks(const std::string& modelPath) : impl_(std::make_unique<Impl>()) {
@@ -131,9 +132,11 @@ ShapePredictorLandmarks::~ShapePredictorLandmarks() = default;
 
 // The predictor reads a few hundred pixels near its box: the rows of a crop with half a box of
 // margin on every side, read in place, give its answer without converting a pixel.
-FacePoints68 ShapePredictorLandmarks::Impl::predict(UprightImage& image, const cv::Rect2d& box) const {
+FacePoints68 ShapePredictorLandmarks::Impl::predict(UprightImage& image, const cv::Rect2d& box,
+                                                     std::vector<cv::Rect>& read) const {
     const cv::Point2d margin(box.width / 2, box.height / 2);
     const cv::Rect inside = pixelsCovering(box.tl() - margin, box.br() + margin, image.size());
+    read.push_back(inside);
     const UprightRows rows = image.rows(inside);
     const dlib::rectangle inCrop(toDlib(box - cv::Point2d(inside.tl())));
     const dlib::full_object_detection shape =
@@ -148,11 +151,13 @@ FacePoints68 ShapePredictorLandmarks::Impl::predict(UprightImage& image, const c
 
 // The HOG detector's box for the face in `landmarkBox`, found on a crop around it scaled so
 // the face is kLocalHogFaceSide wide; none when no box found there overlaps `landmarkBox`.
-std::optional<cv::Rect2d> ShapePredictorLandmarks::Impl::hogBoxNear(UprightImage& image, const cv::Rect2d& box) {
+std::optional<cv::Rect2d> ShapePredictorLandmarks::Impl::hogBoxNear(UprightImage& image, const cv::Rect2d& box,
+                                                                    std::vector<cv::Rect>& read) {
     const cv::Point2d centre = (box.tl() + box.br()) / 2;
     const cv::Point2d half(box.width * kLocalHogCropSides / 2, box.width * kLocalHogCropSides / 2);
     const cv::Rect crop = pixelsCovering(centre - half, centre + half, image.size());
     if (crop.width < 8 || crop.height < 8) return std::nullopt;
+    read.push_back(crop);
     const double scale = kLocalHogFaceSide / box.width;
     const cv::Size scaledSize(std::max(1, int(std::lround(crop.width * scale))), std::max(1, int(std::lround(crop.height * scale))));
     cv::Mat scanned = image.region(crop, 1, scale < 1 ? scaledSize : cv::Size());
@@ -169,17 +174,24 @@ std::optional<cv::Rect2d> ShapePredictorLandmarks::Impl::hogBoxNear(UprightImage
     return best;
 }
 
-FacePoints68 ShapePredictorLandmarks::landmarks(UprightImage& image, const cv::Rect2d& faceBox) {
+FacePoints68 ShapePredictorLandmarks::landmarks(UprightImage& image, const cv::Rect2d& faceBox,
+                                                std::vector<cv::Rect>& read) {
     // The predictor answers best on the HOG detector's box, on which it was trained. A first
     // answer on the box the face box implies gives a fitted guess at that box; the detector run
     // near the guess gives the box itself where it finds the face there, else the guess stands.
     const cv::Rect2d given = landmarkBoxFromPlatformBox(faceBox);
-    const cv::Rect2d fitted = landmarkBoxFromFirstAnswer(impl_->predict(image, given), given);
-    return impl_->predict(image, impl_->hogBoxNear(image, fitted).value_or(fitted));
+    const cv::Rect2d fitted = landmarkBoxFromFirstAnswer(impl_->predict(image, given, read), given);
+    return impl_->predict(image, impl_->hogBoxNear(image, fitted, read).value_or(fitted), read);
+}
+
+FacePoints68 ShapePredictorLandmarks::landmarks(UprightImage& image, const cv::Rect2d& faceBox) {
+    std::vector<cv::Rect> read;
+    return landmarks(image, faceBox, read);
 }
 
 FacePoints68 ShapePredictorLandmarks::landmarksInLandmarkBox(UprightImage& image, const cv::Rect2d& landmarkBox) {
-    return impl_->predict(image, landmarkBox);
+    std::vector<cv::Rect> read;
+    return impl_->predict(image, landmarkBox, read);
 }
 
 namespace {

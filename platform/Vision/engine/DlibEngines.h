@@ -31,6 +31,7 @@ public:
     explicit ShapePredictorLandmarks(const std::string& modelPath);
     ~ShapePredictorLandmarks() override;
     FacePoints68 landmarks(UprightImage& image, const cv::Rect2d& faceBox) override;
+    FacePoints68 landmarks(UprightImage& image, const cv::Rect2d& faceBox, std::vector<cv::Rect>& read) override;
     FacePoints68 landmarksInLandmarkBox(UprightImage& image, const cv::Rect2d& landmarkBox) override;
 
 private:

@@ -30,10 +30,14 @@ std::vector<DetectedFace> ModelFaceRectangleEngine::detectFaces(UprightImage& im
     return hog_.get([] { return dlibEngines().hogFaceDetector(); }).detect(image.gray());
 }
 
-ModelLandmarkEngine::ModelLandmarkEngine(std::string modelPath) : modelPath_(std::move(modelPath)) {}
+ModelLandmarkEngine::ModelLandmarkEngine(std::string modelPath)
+    : modelPath_(std::move(modelPath)),
+      ahead_([this](UprightImage& image, const cv::Rect2d& faceBox, std::vector<cv::Rect>& read) {
+          return predictor().landmarks(image, faceBox, read);
+      }) {}
 ModelLandmarkEngine::~ModelLandmarkEngine() = default;
 
-FaceLandmarkEngine& ModelLandmarkEngine::predictor() {
+ShapePredictor& ModelLandmarkEngine::predictor() {
     return predictor_.get([this] {
         try {
             return dlibEngines().shapePredictor(modelPath_);
@@ -47,7 +51,11 @@ FaceLandmarkEngine& ModelLandmarkEngine::predictor() {
 void ModelLandmarkEngine::prepare() { predictor(); }
 
 FacePoints68 ModelLandmarkEngine::landmarks(UprightImage& image, const cv::Rect2d& faceBox) {
-    return predictor().landmarks(image, faceBox);
+    return ahead_.landmarks(image, faceBox);
+}
+
+void ModelLandmarkEngine::expectFaces(const UprightImage& image, std::vector<cv::Rect2d> faceBoxes) {
+    ahead_.expect(image, std::move(faceBoxes));
 }
 
 ModelTrackerEngine::ModelTrackerEngine(std::shared_ptr<FaceRectangleEngine> faces) : faces_(std::move(faces)) {}

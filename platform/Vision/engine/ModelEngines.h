@@ -10,12 +10,14 @@
 #include <mutex>
 #include <string>
 
+#include "Vision/engine/LandmarksAhead.h"
 #include "Vision/engine/VNEngines.h"
 
 namespace vn {
 
 class BlazeFaceDetector;
 class GrayFaceDetector;
+class ShapePredictor;
 
 // An engine made on first use, once; when making it throws, every call throws that again. (An
 // exception must not leave std::call_once: under ThreadSanitizer the next call waits for ever.)
@@ -63,13 +65,16 @@ public:
     explicit ModelLandmarkEngine(std::string modelPath);
     ~ModelLandmarkEngine() override;
     FacePoints68 landmarks(UprightImage& image, const cv::Rect2d& faceBox) override;
+    // A detection's faces are worked out together when the first is asked for (LandmarksAhead).
+    void expectFaces(const UprightImage& image, std::vector<cv::Rect2d> faceBoxes) override;
     void prepare() override;
 
 private:
-    FaceLandmarkEngine& predictor();
+    ShapePredictor& predictor();
 
     std::string modelPath_;
-    MadeOnce<FaceLandmarkEngine> predictor_;
+    MadeOnce<ShapePredictor> predictor_;
+    LandmarksAhead ahead_;
 };
 
 class ModelTrackerEngine final : public ObjectTrackerEngine {

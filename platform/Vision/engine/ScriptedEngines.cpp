@@ -45,11 +45,27 @@ std::set<CGImagePropertyOrientation> ScriptedLandmarks::orientations() {
     return orientations_;
 }
 
+std::vector<cv::Rect2d> ScriptedLandmarks::askedBoxes() {
+    std::lock_guard lock(mutex_);
+    return asked_;
+}
+
+std::vector<cv::Rect2d> ScriptedLandmarks::expectedBoxes() {
+    std::lock_guard lock(mutex_);
+    return expected_;
+}
+
+void ScriptedLandmarks::expectFaces(const UprightImage&, std::vector<cv::Rect2d> faceBoxes) {
+    std::lock_guard lock(mutex_);
+    expected_ = std::move(faceBoxes);
+}
+
 FacePoints68 ScriptedLandmarks::landmarks(UprightImage& image, const cv::Rect2d& faceBox) {
     ++calls_;
     {
         std::lock_guard lock(mutex_);
         orientations_.insert(image.orientation());
+        asked_.push_back(faceBox);
         if (failure_) throw EngineError(*failure_);
     }
     // A rough frontal face in landmark-box units: jaw on a half ellipse, brows, nose, eyes, mouth.

@@ -42,19 +42,24 @@ private:
 };
 
 // 68 points laid out like a face in whatever box it is given; fails while told to. Keeps the
-// orientations of the frames it was asked about.
+// orientations of the frames it was asked about, the boxes it was asked for and the last faces
+// it was told to expect.
 class ScriptedLandmarks final : public FaceLandmarkEngine {
 public:
     void setFailure(std::optional<std::string> message);
     int calls() const { return calls_; }
     std::set<CGImagePropertyOrientation> orientations();
+    std::vector<cv::Rect2d> askedBoxes();
+    std::vector<cv::Rect2d> expectedBoxes();
 
     FacePoints68 landmarks(UprightImage& image, const cv::Rect2d& faceBox) override;
+    void expectFaces(const UprightImage& image, std::vector<cv::Rect2d> faceBoxes) override;
 
 private:
     std::mutex mutex_;
     std::optional<std::string> failure_;
     std::set<CGImagePropertyOrientation> orientations_;
+    std::vector<cv::Rect2d> asked_, expected_;
     std::atomic<int> calls_{0};
 };
 

@@ -145,6 +145,12 @@ UprightRows UprightImage::rows(const cv::Rect& rect) {
     return rows;
 }
 
+cv::Mat UprightImage::storedRegion(const cv::Rect& rect) const {
+    const cv::Rect clipped = rect & cv::Rect({}, size_);
+    if (clipped.empty()) return stored_(cv::Rect());
+    return stored_(storedRect(clipped, stored_.size(), orientation_));
+}
+
 const cv::Mat& UprightImage::gray() {
     std::call_once(grayOnce_, [this] { gray_ = converted(stored_, 1, orientation_); });
     return gray_;

@@ -45,6 +45,11 @@ public:
     // The upright pixels inside `rect` (clipped to the image), in place where only the row order
     // differs (upright or stored upside down), else converted to grey or BGR as stored.
     UprightRows rows(const cv::Rect& rect);
+    // The stored pixels under the upright `rect` (clipped to the image), in place: what `region`
+    // and `rows` read for it.
+    cv::Mat storedRegion(const cv::Rect& rect) const;
+    // The stored pixels whole, as given.
+    const cv::Mat& stored() const { return stored_; }
 
 private:
     cv::Mat stored_;

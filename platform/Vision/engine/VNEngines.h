@@ -64,6 +64,9 @@ class FaceLandmarkEngine {
 public:
     virtual ~FaceLandmarkEngine() = default;
     virtual FacePoints68 landmarks(UprightImage& image, const cv::Rect2d& faceBox) = 0;
+    // The faces a detection just found on `image`, whose landmarks may be asked for next: an engine
+    // may work them out together when the first is.
+    virtual void expectFaces(const UprightImage& /*image*/, std::vector<cv::Rect2d> /*faceBoxes*/) {}
     // As FaceRectangleEngine::prepare.
     virtual void prepare() {}
 };

@@ -123,6 +123,38 @@ TEST(VisionModels, LandmarksFromTheNetworksBoxMatchThoseOnTheBoxThePredictorWasT
     EXPECT_GE(compared, 4);
 }
 
+// The landmark pass asks for each face in a call of its own that repeats the faces before it;
+// the faces a detection found are worked out together and kept: the points are those of each
+// face asked for alone.
+TEST(VisionModels, TheLandmarkPassGetsThePointsOfEachFaceAskedForAlone) {
+    const cv::Mat picture = cv::imread(VEXILO_TEST_DATA "/group-photo/three-friends.jpg", cv::IMREAD_COLOR);
+    ASSERT_FALSE(picture.empty());
+    const auto buffer = pixelBufferShowing(picture, kCGImagePropertyOrientationDownMirrored);
+    const auto pointsOf = [&](const std::vector<std::shared_ptr<VNFaceObservation>>& faces) {
+        std::vector<std::vector<CGPoint>> points;
+        auto requests = std::vector<std::shared_ptr<VNRequest>>{};
+        for (const auto& face : faces) {
+            auto request = std::make_shared<VNDetectFaceLandmarksRequest>();
+            request->setInputFaceObservations(std::vector{VNFaceObservation::observationWithBoundingBox(face->boundingBox())});
+            requests.push_back(request);
+        }
+        EXPECT_TRUE(VNImageRequestHandler(buffer, kCGImagePropertyOrientationDownMirrored, {}).performRequests(requests, nullptr));
+        for (const auto& r : requests) {
+            const auto face = std::static_pointer_cast<VNFaceObservation>(r->results()->front());
+            points.push_back(face->landmarks()->allPoints()->normalizedPoints());
+        }
+        return points;
+    };
+    const auto faces = facesIn(buffer, kCGImagePropertyOrientationDownMirrored);
+    ASSERT_GE(faces.size(), 3u);
+    std::vector<std::vector<CGPoint>> pass;
+    for (std::size_t upTo = 1; upTo <= faces.size(); ++upTo)
+        pass = pointsOf(std::vector(faces.begin(), faces.begin() + std::ptrdiff_t(upTo)));
+
+    facesIn(blankPixelBuffer(), kCGImagePropertyOrientationUp);  // a detection elsewhere: nothing kept
+    for (std::size_t i = 0; i < faces.size(); ++i) EXPECT_EQ(pointsOf({faces[i]}).front(), pass[i]) << "face " << i;
+}
+
 TEST(VisionModels, FindsAFaceOfThreePercentOfA1080pFrameWidthAnywhere) {
     const cv::Mat picture = loadPicture("messi5.jpg");
     ASSERT_FALSE(picture.empty());

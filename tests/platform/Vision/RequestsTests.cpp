@@ -173,6 +173,24 @@ TEST_F(VisionRequests, LandmarksWithoutInputFacesFindTheFacesThemselves) {
     EXPECT_FALSE(request->results());
 }
 
+// The landmark pass asks for each face found, with the box the detection handed back: the
+// landmark engine is told those very boxes, to the bit, so it can work them out together.
+TEST_F(VisionRequests, FaceRectanglesTellTheLandmarkEngineTheBoxesItWillBeAskedFor) {
+    engines.faces->answer({CGRectMake(0.1, 0.13, 0.3, 0.29), CGRectMake(0.61, 0.6, 0.17, 0.3)});
+    auto request = std::make_shared<VNDetectFaceRectanglesRequest>(
+        [this](const std::shared_ptr<VNRequest>& done, const NSError*) {
+            for (const auto& found : *done->results()) {
+                auto landmarks = std::make_shared<VNDetectFaceLandmarksRequest>();
+                landmarks->setInputFaceObservations(std::vector{VNFaceObservation::observationWithBoundingBox(
+                    std::static_pointer_cast<VNFaceObservation>(found)->boundingBox())});
+                VNImageRequestHandler(frame, kCGImagePropertyOrientationUp, {}).performRequests(std::vector{landmarks}, nullptr);
+            }
+        });
+    ASSERT_TRUE(VNImageRequestHandler(frame, kCGImagePropertyOrientationUp, {}).performRequests(std::vector{request}, nullptr));
+    ASSERT_EQ(engines.landmarks->expectedBoxes().size(), 2u);
+    EXPECT_EQ(engines.landmarks->askedBoxes(), engines.landmarks->expectedBoxes());
+}
+
 TEST_F(VisionRequests, TrackingNeedsASequenceHandler) {
     auto request = std::make_shared<VNTrackObjectRequest>(VNDetectedObjectObservation::observationWithBoundingBox(CGRectMake(0.2, 0.2, 0.2, 0.2)));
     NSError error;
