@@ -12,7 +12,7 @@ jobs=("$@")
 # Test names (ctest -R) of the threaded render and analysis paths, one or more per subsystem:
 # the tiled render and its filters, the Metal stand-in's queues, the analysis driver and its
 # detectors and trackers, and the reference host's frame pipeline.
-tsan_tests='^(RecipeEngine\.(Concurrent|Stitched)|Render\.|PassOrder\.|MetalDeviceCacheTest\.|MTLCommandBuffer\.|MTLComputeCommandEncoder\.|FaceReshapingTest\.|VisionRequests\.|VisionModels\.OlderRevisionsUseTheHogDetector|DetectorTest\.|AnalysisDriver\.|AnalysisGate\.|FrameTiles\.|FaceEndToEnd\.Mosaic)'
+tsan_tests='^(RecipeEngine\.(Concurrent|Stitched)|Render\.|PassOrder\.|MetalDeviceCacheTest\.|MTLCommandBuffer\.|MTLComputeCommandEncoder\.|FaceReshapingTest\.|VisionRequests\.|LandmarksAhead\.|VisionModels\.OlderRevisionsUseTheHogDetector|DetectorTest\.|AnalysisDriver\.|AnalysisGate\.|FrameTiles\.|FaceEndToEnd\.Mosaic)'
 
 configure() {
   local dir="$1"
