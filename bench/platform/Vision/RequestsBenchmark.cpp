@@ -1,12 +1,14 @@
-// The Vision requests on real 1080p frames: detection, landmarks per face, tracker update per face,
-// and the grey picture the trackers read.
+// The Vision requests on real 1080p frames: detection, landmarks per face and the landmark pass
+// over a group photo, tracker update per face, and the grey picture the trackers read.
 // Run with VEXILO_CPU_LEVEL=portable to measure the portable build of the dlib engines against
 // the x86-64-v3 one (landmarks about 2.5 times faster on AVX2; the tracker update the same).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "ClipFrames.h"
@@ -27,11 +29,18 @@ const std::vector<CVPixelBufferRef>& frames() {
     return clip;
 }
 
-std::shared_ptr<VNFaceObservation> firstFace(const CVPixelBufferRef& frame) {
+std::vector<std::shared_ptr<VNFaceObservation>> facesIn(const CVPixelBufferRef& frame) {
     auto request = std::make_shared<VNDetectFaceRectanglesRequest>();
     VNImageRequestHandler(frame, kBottomUp, {}).performRequests(std::vector{request}, nullptr);
-    if (!request->results() || request->results()->empty()) return nullptr;
-    return std::static_pointer_cast<VNFaceObservation>(request->results()->front());
+    std::vector<std::shared_ptr<VNFaceObservation>> faces;
+    for (const auto& found : request->results().value_or(std::vector<std::shared_ptr<VNObservation>>{}))
+        faces.push_back(std::static_pointer_cast<VNFaceObservation>(found));
+    return faces;
+}
+
+std::shared_ptr<VNFaceObservation> firstFace(const CVPixelBufferRef& frame) {
+    const auto faces = facesIn(frame);
+    return faces.empty() ? nullptr : faces.front();
 }
 
 void BM_FaceRectangles1080p(benchmark::State& state) {
@@ -69,6 +78,49 @@ void BM_LandmarksPerFace1080p(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LandmarksPerFace1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The landmark pass over a group photo in a 1080p frame as the analysis runs it: after the
+// detection, one call a face, each repeating the faces before it. x_nothing_kept: its time over
+// that of the same calls after a detection on another frame, so no face is kept from the detection.
+void BM_LandmarkPassGroupPhoto1080p(benchmark::State& state) {
+    const cv::Mat photo = cv::imread(VEXILO_TEST_DATA "/group-photo/three-friends.jpg", cv::IMREAD_COLOR);
+    if (photo.empty()) return state.SkipWithError("photo missing");
+    cv::Mat frame(1080, 1920, CV_8UC3, cv::Scalar::all(0)), scaled;
+    const double scale = std::min(1920.0 / photo.cols, 1080.0 / photo.rows);
+    cv::resize(photo, scaled, cv::Size(), scale, scale, cv::INTER_AREA);
+    scaled.copyTo(frame(cv::Rect((frame.cols - scaled.cols) / 2, (frame.rows - scaled.rows) / 2, scaled.cols, scaled.rows)));
+    const CVPixelBufferRef group = vision_bench::bottomUpBuffer(frame);
+    const CVPixelBufferRef elsewhere = vision_bench::bottomUpBuffer(cv::Mat(64, 64, CV_8UC3, cv::Scalar::all(128)));
+    const auto faces = facesIn(group);
+    if (faces.size() < 2) return state.SkipWithError("faces missing");
+    const auto pass = [&] {
+        for (std::size_t upTo = 1; upTo <= faces.size(); ++upTo) {
+            std::vector<std::shared_ptr<VNRequest>> requests;
+            for (std::size_t i = 0; i < upTo; ++i) {
+                auto request = std::make_shared<VNDetectFaceLandmarksRequest>();
+                request->setInputFaceObservations(std::vector{VNFaceObservation::observationWithBoundingBox(faces[i]->boundingBox())});
+                requests.push_back(request);
+            }
+            VNImageRequestHandler(group, kBottomUp, {}).performRequests(requests, nullptr);
+        }
+    };
+    pass();  // loads the model
+    using Clock = std::chrono::steady_clock;
+    Clock::duration kept{}, nothingKept{};
+    for (auto _ : state) {
+        facesIn(group);
+        auto start = Clock::now();
+        pass();
+        kept += Clock::now() - start;
+        facesIn(elsewhere);
+        start = Clock::now();
+        pass();
+        nothingKept += Clock::now() - start;
+    }
+    state.counters["faces"] = double(faces.size());
+    state.counters["x_nothing_kept"] = std::chrono::duration<double>(kept) / std::chrono::duration<double>(nothingKept);
+}
+BENCHMARK(BM_LandmarkPassGroupPhoto1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TrackerUpdatePerFace1080p(benchmark::State& state) {
     if (frames().size() < 60) return state.SkipWithError("clip missing");
