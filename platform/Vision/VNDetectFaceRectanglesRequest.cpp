@@ -18,13 +18,9 @@ std::vector<std::shared_ptr<VNObservation>> VNDetectFaceRectanglesRequest::perfo
         throw vn::EngineError("face rectangles: unsupported revision " + std::to_string(revision()),
                               VNErrorUnsupportedRevision);
     std::vector<std::shared_ptr<VNObservation>> faces;
-    std::vector<cv::Rect2d> landmarkBoxes;  // as a landmarks request reads each face's box
     for (const vn::DetectedFace& face :
-         context.engines.faces->detectFaces(context.image, revision(), vn::kSmallestFaceToFind)) {
-        const CGRect box = vn::normalizedRect(face.box, context.image.size());
-        faces.push_back(VNFaceObservation::make(NSUUID(), box, face.confidence));
-        landmarkBoxes.push_back(vn::pixelRect(box, context.image.size()));
-    }
-    context.engines.landmarks->expectFaces(context.image, std::move(landmarkBoxes));
+         context.engines.faces->detectFaces(context.image, revision(), vn::kSmallestFaceToFind))
+        faces.push_back(
+            VNFaceObservation::make(NSUUID(), vn::normalizedRect(face.box, context.image.size()), face.confidence));
     return faces;
 }

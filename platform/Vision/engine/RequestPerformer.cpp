@@ -4,6 +4,9 @@
 
 #include <tbb/parallel_for.h>
 
+#include "Vision/VNDetectFaceRectanglesRequest.h"
+#include "Vision/VNTrackObjectRequest.h"
+#include "Vision/engine/ImageGeometry.h"
 #include "Vision/engine/PerformContext.h"
 #include "Vision/engine/PixelBufferPixels.h"
 
@@ -27,6 +30,25 @@ Outcome run(VNRequest& request, PerformContext& context) {
     } catch (const std::exception& e) {
         return {std::nullopt, visionError(VNErrorOperationFailed, e.what())};
     }
+}
+
+// The faces that face-rectangles and tracking requests found, in pixels as a landmarks request
+// reads their boxes: the faces whose landmarks the caller may ask for next. None when the call
+// looked for no faces.
+std::optional<std::vector<cv::Rect2d>> facesFound(const std::vector<std::shared_ptr<VNRequest>>& requests,
+                                                  const std::vector<Outcome>& outcomes, cv::Size image) {
+    std::optional<std::vector<cv::Rect2d>> boxes;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const VNRequest* request = requests[i].get();
+        if (!(dynamic_cast<const VNDetectFaceRectanglesRequest*>(request) || dynamic_cast<const VNTrackObjectRequest*>(request)))
+            continue;
+        if (!boxes) boxes.emplace();
+        if (!outcomes[i].results) continue;
+        for (const auto& result : *outcomes[i].results)
+            if (const auto* found = dynamic_cast<const VNDetectedObjectObservation*>(result.get()))
+                boxes->push_back(pixelRect(found->boundingBox(), image));
+    }
+    return boxes;
 }
 
 // Keeps the buffer's base address locked for the perform.
@@ -63,6 +85,8 @@ bool performRequests(const std::vector<std::shared_ptr<VNRequest>>& requests, co
     tbb::parallel_for(std::size_t{0}, requests.size(), [&](std::size_t i) {
         if (requests[i]) outcomes[i] = run(*requests[i], context);
     });
+
+    if (auto faces = facesFound(requests, outcomes, image->size())) context.engines.landmarks->expectFaces(*image, std::move(*faces));
 
     std::optional<NSError> first;
     for (std::size_t i = 0; i < requests.size(); ++i) {

@@ -173,22 +173,37 @@ TEST_F(VisionRequests, LandmarksWithoutInputFacesFindTheFacesThemselves) {
     EXPECT_FALSE(request->results());
 }
 
-// The landmark pass asks for each face found, with the box the detection handed back: the
-// landmark engine is told those very boxes, to the bit, so it can work them out together.
-TEST_F(VisionRequests, FaceRectanglesTellTheLandmarkEngineTheBoxesItWillBeAskedFor) {
+// The landmark pass asks for each face found, with the box the detection or the tracker handed
+// back: the landmark engine is told those very boxes, to the bit, so it can work them out together.
+TEST_F(VisionRequests, FacesFoundOrTrackedAreTheBoxesTheLandmarkEngineExpects) {
     engines.faces->answer({CGRectMake(0.1, 0.13, 0.3, 0.29), CGRectMake(0.61, 0.6, 0.17, 0.3)});
-    auto request = std::make_shared<VNDetectFaceRectanglesRequest>(
-        [this](const std::shared_ptr<VNRequest>& done, const NSError*) {
-            for (const auto& found : *done->results()) {
-                auto landmarks = std::make_shared<VNDetectFaceLandmarksRequest>();
-                landmarks->setInputFaceObservations(std::vector{VNFaceObservation::observationWithBoundingBox(
-                    std::static_pointer_cast<VNFaceObservation>(found)->boundingBox())});
-                VNImageRequestHandler(frame, kCGImagePropertyOrientationUp, {}).performRequests(std::vector{landmarks}, nullptr);
-            }
-        });
-    ASSERT_TRUE(VNImageRequestHandler(frame, kCGImagePropertyOrientationUp, {}).performRequests(std::vector{request}, nullptr));
-    ASSERT_EQ(engines.landmarks->expectedBoxes().size(), 2u);
-    EXPECT_EQ(engines.landmarks->askedBoxes(), engines.landmarks->expectedBoxes());
+    const auto landmarksOf = [&](const std::vector<std::shared_ptr<VNObservation>>& found) {
+        for (const auto& face : found) {
+            auto request = std::make_shared<VNDetectFaceLandmarksRequest>();
+            request->setInputFaceObservations(std::vector{VNFaceObservation::observationWithBoundingBox(
+                std::static_pointer_cast<VNDetectedObjectObservation>(face)->boundingBox())});
+            VNImageRequestHandler(frame, kCGImagePropertyOrientationUp, {}).performRequests(std::vector{request}, nullptr);
+        }
+        return engines.landmarks->askedBoxes();
+    };
+    auto detection = std::make_shared<VNDetectFaceRectanglesRequest>();
+    ASSERT_TRUE(VNImageRequestHandler(frame, kCGImagePropertyOrientationUp, {}).performRequests(std::vector{detection}, nullptr));
+    const auto expectedAfterDetection = engines.landmarks->expectedBoxes();
+    ASSERT_EQ(expectedAfterDetection.size(), 2u);
+    EXPECT_EQ(landmarksOf(*detection->results()), expectedAfterDetection);
+
+    engines.trackers->setDefaultScript({0.9f});
+    std::vector<std::shared_ptr<VNRequest>> tracks;
+    for (const auto& face : *detection->results())
+        tracks.push_back(std::make_shared<VNTrackObjectRequest>(std::static_pointer_cast<VNDetectedObjectObservation>(face)));
+    VNSequenceRequestHandler handler;
+    ASSERT_TRUE(handler.performRequests(tracks, frame, kCGImagePropertyOrientationUp, nullptr));
+    std::vector<std::shared_ptr<VNObservation>> tracked;
+    for (const auto& track : tracks) tracked.push_back(track->results()->front());
+    const auto expectedAfterTracking = engines.landmarks->expectedBoxes();
+    ASSERT_EQ(expectedAfterTracking.size(), 2u);
+    const auto asked = landmarksOf(tracked);
+    EXPECT_EQ(std::vector(asked.begin() + 2, asked.end()), expectedAfterTracking);
 }
 
 TEST_F(VisionRequests, TrackingNeedsASequenceHandler) {
