@@ -21,18 +21,24 @@ git_() { git --git-dir="$snapshot" "$@"; }
 commit="$(git_ rev-parse HEAD)"
 mkdir -p "$dest"
 
-# lay FOLDER_IN_SNAPSHOT NAME: every ID_N.jpg / ID_N.pts pair becomes face N of photo ID.
+# lay FOLDER_IN_SNAPSHOT NAME: every ID_N.jpg / ID_N.pts pair becomes face N of photo ID, where
+# ID_N.jpg is the photo ID_1.jpg is; where it is another picture (HELEN crops the photo around each
+# annotated face, and each face's points are in its own crop's pixels) it is photo ID_N of its own.
 lay() {
   local from="$1" name="$2" out="$dest/$2"
   rm -rf "$out"
   mkdir -p "$out"
   git_ ls-tree -r --name-only HEAD "$from/" | grep '\.pts$' | sort | while read -r pts; do
-    local base id
+    local base id photo
     base="$(basename "$pts" .pts)"
     id="${base%_*}"
-    [[ -f "$out/$id.jpg" ]] || git_ cat-file blob "HEAD:${pts%.pts}.jpg" >"$out/$id.jpg"
+    photo="$id"
+    if [[ -f "$out/$id.jpg" && "$(git hash-object "$out/$id.jpg")" != "$(git_ rev-parse "HEAD:${pts%.pts}.jpg")" ]]; then
+      photo="$base"
+    fi
+    [[ -f "$out/$photo.jpg" ]] || git_ cat-file blob "HEAD:${pts%.pts}.jpg" >"$out/$photo.jpg"
     # The points, one face a line; header and brace lines are dropped.
-    git_ cat-file blob "HEAD:$pts" | tr -d '\r' | grep -E '^[-0-9.]+ [-0-9.]+$' | tr '\n' ' ' | sed 's/ $/\n/' >>"$out/$id.txt"
+    git_ cat-file blob "HEAD:$pts" | tr -d '\r' | grep -E '^[-0-9.]+ [-0-9.]+$' | tr '\n' ' ' | sed 's/ $/\n/' >>"$out/$photo.txt"
   done
   echo "$name: $(ls "$out" | grep -c '\.jpg$') photos, $(cat "$out"/*.txt | wc -l) faces"
 }
