@@ -30,7 +30,8 @@ XXH64_hash_t digest(const UprightImage& image, const std::vector<cv::Rect>& rect
     if (!state || XXH3_64bits_reset(state.get()) != XXH_OK) throw std::bad_alloc();
     for (const cv::Rect& rect : rects) {
         const cv::Mat pixels = image.storedRegion(rect);
-        for (int y = 0; y < pixels.rows; ++y) XXH3_64bits_update(state.get(), pixels.ptr(y), pixels.cols * pixels.elemSize());
+        for (int y = 0; y < pixels.rows; ++y)
+            XXH3_64bits_update(state.get(), pixels.ptr(y), pixels.cols * pixels.elemSize());
     }
     return XXH3_64bits_digest(state.get());
 }

@@ -40,8 +40,9 @@ std::optional<std::vector<cv::Rect2d>> facesFound(const std::vector<std::shared_
     std::optional<std::vector<cv::Rect2d>> boxes;
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const VNRequest* request = requests[i].get();
-        if (!(dynamic_cast<const VNDetectFaceRectanglesRequest*>(request) || dynamic_cast<const VNTrackObjectRequest*>(request)))
-            continue;
+        const bool findsFaces = dynamic_cast<const VNDetectFaceRectanglesRequest*>(request) ||
+                                dynamic_cast<const VNTrackObjectRequest*>(request);
+        if (!findsFaces) continue;
         if (!boxes) boxes.emplace();
         if (!outcomes[i].results) continue;
         for (const auto& result : *outcomes[i].results)
@@ -86,7 +87,8 @@ bool performRequests(const std::vector<std::shared_ptr<VNRequest>>& requests, co
         if (requests[i]) outcomes[i] = run(*requests[i], context);
     });
 
-    if (auto faces = facesFound(requests, outcomes, image->size())) context.engines.landmarks->expectFaces(*image, std::move(*faces));
+    if (auto faces = facesFound(requests, outcomes, image->size()))
+        context.engines.landmarks->expectFaces(*image, std::move(*faces));
 
     std::optional<NSError> first;
     for (std::size_t i = 0; i < requests.size(); ++i) {
