@@ -116,26 +116,31 @@ const cv::Mat& UprightImage::bgr() {
     return bgr_;
 }
 
+cv::Mat UprightImage::storedRegion(const cv::Rect& rect) const {
+    const cv::Rect clipped = rect & cv::Rect({}, size_);
+    if (clipped.empty()) return stored_(cv::Rect());
+    return stored_(storedRect(clipped, stored_.size(), orientation_));
+}
+
 cv::Mat UprightImage::region(const cv::Rect& rect, int channels, cv::Size size) {
     const cv::Rect clipped = rect & cv::Rect({}, size_);
     if (clipped.empty()) return cv::Mat(0, 0, channels == 1 ? CV_8U : CV_8UC3);
     if (size.empty()) size = clipped.size();
     const cv::Size storedSize = swapsSides(orientation_) ? cv::Size(size.height, size.width) : size;
-    return converted(shrunk(stored_(storedRect(clipped, stored_.size(), orientation_)), storedSize), channels, orientation_);
+    return converted(shrunk(storedRegion(clipped), storedSize), channels, orientation_);
 }
 
 UprightRows UprightImage::rows(const cv::Rect& rect) {
     const cv::Rect clipped = rect & cv::Rect({}, size_);
     UprightRows rows{nullptr, 0, clipped.size(), stored_.channels(), {}};
     if (clipped.empty()) return rows;
-    const cv::Rect stored = storedRect(clipped, stored_.size(), orientation_);
-    const auto firstColumn = std::ptrdiff_t(stored.x) * stored_.channels();
+    const cv::Mat stored = storedRegion(clipped);
     if (orientation_ == kCGImagePropertyOrientationUp) {
-        rows.firstRow = stored_.ptr(stored.y) + firstColumn;
-        rows.rowStep = std::ptrdiff_t(stored_.step);
+        rows.firstRow = stored.ptr(0);
+        rows.rowStep = std::ptrdiff_t(stored.step);
     } else if (orientation_ == kCGImagePropertyOrientationDownMirrored) {
-        rows.firstRow = stored_.ptr(stored.y + stored.height - 1) + firstColumn;
-        rows.rowStep = -std::ptrdiff_t(stored_.step);
+        rows.firstRow = stored.ptr(stored.rows - 1);
+        rows.rowStep = -std::ptrdiff_t(stored.step);
     } else {
         rows.channels = stored_.channels() == 1 ? 1 : 3;
         rows.kept = region(clipped, rows.channels);
@@ -143,12 +148,6 @@ UprightRows UprightImage::rows(const cv::Rect& rect) {
         rows.rowStep = std::ptrdiff_t(rows.kept.step);
     }
     return rows;
-}
-
-cv::Mat UprightImage::storedRegion(const cv::Rect& rect) const {
-    const cv::Rect clipped = rect & cv::Rect({}, size_);
-    if (clipped.empty()) return stored_(cv::Rect());
-    return stored_(storedRect(clipped, stored_.size(), orientation_));
 }
 
 const cv::Mat& UprightImage::gray() {
